@@ -1,0 +1,58 @@
+#include "MainState.h"
+
+#include "Dialogs.h"
+
+TMainFormState* MainForm = nullptr;
+
+int SpecSize = 16384;
+double SRate = 48000;
+int UsrRate = 48000;
+bool AutoRate = false;
+float AverageFactor = 1;
+bool AvgBoth = false;
+int WavChunk = 0;
+std::string IPAddress = "127.0.0.1";
+int PortNumOut = 5678, PortNumIn = 8765;
+std::string Server, userName, Password, Directory;
+
+int Decim1 = 8, Decim2 = 16;
+bool ResMode = false;
+double SampleRate = 48000, CorrectedRate = 48000;
+int StreamRate = 48000;
+double ShiftFreq = 0;
+double PeakFreq = 0;
+
+std::atomic<bool> PaReady{false};
+std::atomic<bool> BuffersAllocated{false};
+std::atomic<bool> ModeChanging{false};
+std::atomic<bool> FFTRestart{true};
+std::atomic<bool> NewFFTData{false}, NewLogData{false}, NewUdpData{false};
+std::atomic<bool> WaitFirstCapture{false};
+std::atomic<bool> Exiting{false};
+std::atomic<bool> FtpBusy{false}, UploadEnabled{false}, UploadAborted{false};
+std::atomic<int> PendingCaptures{0};
+bool StayOnTop = false, StartMinimized = false, ReapplyMode = false;
+int TickSeconds = 0, CaptureSeconds = 0;
+TClock PrevClock;
+std::atomic<int> ReplayedSamples{0};
+std::atomic<double> SmoothedLevel{0};
+HWND MsgOwner = nullptr;
+HWND SpectrumHandle = nullptr;
+
+TMainFormState::TMainFormState() {
+    MainForm = this;
+    // Critical sections exist as members already; the events follow them, all auto-reset and
+    // unsignalled.
+    for (EventHandle* e : {&LogEvent, &SamplesReadyEvent, &WavReadEvent, &GetBufferQuitEvent,
+                           &QueQuitEvent, &CaptureQuitEvent, &CaptureEvent, &UploadEvent,
+                           &KeepAliveEvent, &FtpSpareEvent, &DisconnectEvent, &FtpQuitEvent})
+        *e = CreateEvent(false, false);
+}
+
+TMainFormState::~TMainFormState() {
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void WarnBox(const std::string& text) {
+    MessageBox(MsgOwner, text, "Tovi V2", MB_OK | MB_ICONWARNING);
+}

@@ -1,0 +1,187 @@
+#pragma once
+// The run-time state that the main window holds for the whole program: its fields, the
+// process-wide variables of the main unit, the events and the four critical sections, and
+// WarnBox. It needs no GUI library, so the signal chain and the service threads link it
+// without the windows. TMainForm (the main window) derives from TMainFormState and fills in
+// the window actions declared at the end; every other part reaches the one instance through
+// the pointer MainForm.
+
+#include "Windows.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TObject;
+class TThread;
+struct PaStreamHandle; // PortAudio's stream, opaque here
+
+// Time of the last clock tick: the fields the clock read-outs and time stamps use.
+struct TClock {
+    WORD Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
+    WORD Year = 0, Month = 0, Day = 0;
+    WORD Hour12 = 0; // the 12-hour display hour
+};
+
+struct TLineTime {
+    WORD Hour = 0, Minute = 0, Second = 0;
+};
+
+class TMainFormState {
+public:
+    TMainFormState();
+    virtual ~TMainFormState();
+    TMainFormState(const TMainFormState&) = delete;
+    TMainFormState& operator=(const TMainFormState&) = delete;
+
+    // ---- settings held by the main form (named after their INI keys) ----
+    int QRSMode = 5;
+    int Speed = 2;
+    int FRange = 0;
+    double UsrFreq = 600;
+    int Priv = 0;
+    bool BandView = false;
+    char HVStyle = 'V';
+    double HFInizio = 0, VFInizio = 0, VMId = 800;
+    double HOffset = 0, VOffset = 0;
+    double HFReal = 1000, HFDisp = 1000, VFReal = 0, VFDisp = 0;
+    double SampCorrFact = 1;
+    double RefVal = -1;
+    int Gain = 2;
+    int WichPal = 0;
+    int Ticks = 1, TickInt = 0, TickPos = 1, UserTickInt = 10;
+    bool ShowSeconds = true;
+    bool Utime = false;
+    int GrStatus = 0;
+    int VerticalInc = 0;
+    bool Centering = true;
+    bool ExclAudio = true;
+    bool AutoRun = false;
+    bool CaptSet = false;
+    int CaptInt = 60;
+    std::string CaptFile;
+    int ImgType = 0;
+    int JPGQuality = 50;
+    int ProgNum = 0;
+    bool SeqLocked = false, UseTimeStamp = false, AutoCapt = false, AutoSync = false;
+    bool AutoActivate = false;
+    bool LogSetup = false;
+    int LogFileIntv = 10;
+    std::string LogFileName;
+    bool AutoStartLog = false;
+    int FTPPort = 21;
+    bool PolyFFT = false;
+
+    // ---- run-time fields without a key ----
+    std::atomic<bool> Running{false};
+    bool FirstShowDone = false;
+    bool SettingsLoaded = false;
+    std::atomic<bool> FileLogOn{false};
+    std::atomic<bool> LogBusy{false};
+    bool Capturing = false;
+    std::atomic<bool> CaptureBusy{false};
+    bool CaptureAligned = false;
+    std::atomic<bool> UdpBusy{false};
+    std::atomic<bool> LineBusy{false};
+    bool TickAligned = false;
+    int TickInterval = 0;
+    int LogSeconds = 0;
+    bool MouseInGram = false;
+    bool SelectingRef = false;
+    int ReadoutPos[2] = {0, 0};
+    double PointValue = 0;
+    double ReadoutLevel = 0;
+    std::atomic<int> FullSpeedReplay{0};
+    std::atomic<int> WavState{0}; // 0 off, 1 paused, 2 recording
+    std::atomic<bool> SyncWavSave{false};
+    std::string ReplayPath; // empty: sound-card input
+    std::string RecordPath;
+    std::string RecordBase;
+    PaStreamHandle* PaStream = nullptr;
+    std::atomic<int> StreamStarted{0};
+    double ProcessedRate = 48000;
+    double BinWidth = 48000.0 / 16384;
+    double DisplayStart = 0;
+    double FullScaleRef = 0;
+    std::vector<double> PowerH, PowerV; // GramWidth x GramHeight each
+    int GramWidth = 0, GramHeight = 0, GramLeft = 0, GramTop = 0;
+    int BaseHeights[5] = {0, 0, 0, 0, 0};
+    TClock Clock;
+    SYSTEMTIME SysTime{};
+    TLineTime LineTime;
+    std::string ClockText, DateText;
+    std::string PeakText, TicksText;
+    std::string CaptionText;
+    std::string TimeStamp;
+    std::string SetName;
+    TThread* GetBufferThread = nullptr;
+    TThread* QueThread = nullptr;
+    TThread* CaptureThread = nullptr;
+    TThread* FtpThread = nullptr;
+    TThread* UdpSender = nullptr;
+
+    // Per-line arrays of the newest waterfall line, at most 2048 points.
+    static constexpr int MaxLinePoints = 2048;
+    int LinePoints = 0;
+    std::vector<float> WaterfallPoints = std::vector<float>(MaxLinePoints);
+    std::vector<float> SpectrumPoints = std::vector<float>(MaxLinePoints);
+
+    // ---- events (auto-reset, created unsignalled) ----
+    EventHandle LogEvent, SamplesReadyEvent, WavReadEvent, GetBufferQuitEvent, QueQuitEvent,
+        CaptureQuitEvent, CaptureEvent, UploadEvent;
+    EventHandle KeepAliveEvent, FtpSpareEvent, DisconnectEvent, FtpQuitEvent;
+
+    // ---- critical sections; no thread holds two at once ----
+    TCriticalSection GramLock;     // the waterfall pictures
+    TCriticalSection FFTRingLock;  // the FFT ring; creation and release of the spectrum buffers
+    TCriticalSection FifoLock;     // the input FIFO
+    TCriticalSection SpectrumLock; // the newest spectrum line; re-entered by the UDP line builder
+
+    // ---- what worker threads and the signal chain ask of the window ----
+    // Each is called in the GUI thread (callers hand it over); the main window implements them.
+};
+
+// The one instance, valid from the moment its construction begins.
+extern TMainFormState* MainForm;
+
+// ---- process-wide variables of the main unit ----
+extern int SpecSize;          // FFT size
+extern double SRate;          // processed rate setting, S/s
+extern int UsrRate;
+extern bool AutoRate;
+extern float AverageFactor;   // 1 to 4096
+extern bool AvgBoth;
+extern int WavChunk;
+extern std::string IPAddress;
+extern int PortNumOut, PortNumIn;
+extern std::string Server, userName, Password, Directory;
+
+extern int Decim1, Decim2;
+extern bool ResMode;
+extern double SampleRate, CorrectedRate;
+extern int StreamRate;
+extern double ShiftFreq;
+extern double PeakFreq;
+
+extern std::atomic<bool> PaReady;
+extern std::atomic<bool> BuffersAllocated;
+extern std::atomic<bool> ModeChanging;
+extern std::atomic<bool> FFTRestart;
+extern std::atomic<bool> NewFFTData, NewLogData, NewUdpData;
+extern std::atomic<bool> WaitFirstCapture;
+extern std::atomic<bool> Exiting;
+extern std::atomic<bool> FtpBusy, UploadEnabled, UploadAborted;
+extern std::atomic<int> PendingCaptures;
+extern bool StayOnTop, StartMinimized, ReapplyMode;
+extern int TickSeconds, CaptureSeconds;
+extern TClock PrevClock;
+extern std::atomic<int> ReplayedSamples;
+extern std::atomic<double> SmoothedLevel;
+extern HWND MsgOwner;
+extern HWND SpectrumHandle;
+
+// Shows the text in a modal warning box owned by the main window, captioned "Tovi V2", and
+// returns when it is closed. From a worker thread the box is shown by the GUI thread and the
+// worker waits for it.
+void WarnBox(const std::string& text);

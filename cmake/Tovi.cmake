@@ -1,0 +1,23 @@
+# Helpers shared by the folders' CMakeLists.
+
+# tovi_library(name folder-glob-root ...) : one static library per folder, every .cpp in it.
+function(tovi_library name)
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${name} STATIC ${_sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# tovi_test(name SOURCES ... LIBS ...) : one gtest program; each test case becomes a ctest test,
+# discovered when ctest runs, so that ctest -j spreads the cases over the cores.
+function(tovi_test name)
+    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    set(_props TIMEOUT 300)
+    if(T_QT)
+        list(APPEND _props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_NO_GLIB=1")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES ${_props})
+endfunction()

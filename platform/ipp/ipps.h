@@ -1,0 +1,88 @@
+#pragma once
+// The vector-library operations the signal chain calls, under their usual names, on FFTW
+// single precision and plain loops. Only the results the program relies on are promised:
+// see each declaration.
+
+#include <cstdint>
+
+using Ipp8u = std::uint8_t;
+using Ipp16s = std::int16_t;
+using Ipp32s = std::int32_t;
+using Ipp32f = float;
+using Ipp64f = double;
+struct Ipp32fc {
+    Ipp32f re, im;
+};
+struct Ipp64fc {
+    Ipp64f re, im;
+};
+
+using IppStatus = int;
+constexpr IppStatus ippStsNoErr = 0;
+constexpr IppStatus ippStsNullPtrErr = -8;
+constexpr IppStatus ippStsSizeErr = -6;
+constexpr IppStatus ippStsFftOrderErr = -15;
+constexpr IppStatus ippStsFftFlagErr = -16;
+constexpr IppStatus ippStsMemAllocErr = -9;
+// ippInit's answer when the processor cannot run the library.
+constexpr IppStatus ippStsCpuNotSupportedErr = 36;
+
+enum IppHintAlgorithm { ippAlgHintNone = 0, ippAlgHintFast = 1, ippAlgHintAccurate = 2 };
+enum IppRoundMode { ippRndZero = 0, ippRndNear = 1, ippRndFinancial = 2 };
+
+// FFT normalisation flags.
+constexpr int IPP_FFT_DIV_FWD_BY_N = 1;
+constexpr int IPP_FFT_DIV_INV_BY_N = 2;
+constexpr int IPP_FFT_DIV_BY_SQRTN = 4;
+constexpr int IPP_FFT_NODIV_BY_ANY = 8;
+
+struct IppsFFTSpec_C_32fc;
+struct IppsHilbertSpec;
+
+// The library's set-up: ippStsNoErr, or ippStsCpuNotSupportedErr on a processor without the
+// instructions the build relies on.
+IppStatus ippInit();
+const char* ippGetStatusString(IppStatus status);
+
+// Aligned memory (64 bytes), released with the matching free; null when it cannot be had.
+void* ippMalloc(int length);
+void ippFree(void* ptr);
+Ipp8u* ippsMalloc_8u(int len);
+Ipp32f* ippsMalloc_32f(int len);
+Ipp32fc* ippsMalloc_32fc(int len);
+void ippsFree(void* ptr);
+
+// Complex FFT of 2^order points. GetSize gives the sizes of the specification, of its set-up
+// buffer and of the work buffer; Init makes a ready transform in the specification memory.
+IppStatus ippsFFTGetSize_C_32fc(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,
+                                int* pSpecBufferSize, int* pBufferSize);
+IppStatus ippsFFTInit_C_32fc(IppsFFTSpec_C_32fc** ppFFTSpec, int order, int flag,
+                             IppHintAlgorithm hint, Ipp8u* pSpec, Ipp8u* pSpecBuffer);
+// X[k] = sum x[n] e^(-2 pi i k n / N), not scaled.
+IppStatus ippsFFTFwd_CToC_32fc(const Ipp32fc* pSrc, Ipp32fc* pDst,
+                               const IppsFFTSpec_C_32fc* pFFTSpec, Ipp8u* pBuffer);
+
+// Analytic signal of a real block of the given length: real part the input, imaginary part its
+// Hilbert transform; each block by itself.
+IppStatus ippsHilbertGetSize_32f32fc(int length, IppHintAlgorithm hint, int* pSpecSize,
+                                     int* pBufferSize);
+IppStatus ippsHilbertInit_32f32fc(int length, IppHintAlgorithm hint, IppsHilbertSpec* pSpec,
+                                  Ipp8u* pBuffer);
+IppStatus ippsHilbert_32f32fc(const Ipp32f* pSrc, Ipp32fc* pDst, IppsHilbertSpec* pSpec,
+                              Ipp8u* pBuffer);
+
+IppStatus ippsRealToCplx_32f(const Ipp32f* pSrcRe, const Ipp32f* pSrcIm, Ipp32fc* pDst, int len);
+IppStatus ippsMagnitude_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len);
+IppStatus ippsMul_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len);
+IppStatus ippsMulC_32f_I(Ipp32f val, Ipp32f* pSrcDst, int len);
+IppStatus ippsAdd_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len);
+IppStatus ippsCopy_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len);
+IppStatus ippsMul_64fc(const Ipp64fc* pSrc1, const Ipp64fc* pSrc2, Ipp64fc* pDst, int len);
+// Largest value, signed (not absolute).
+IppStatus ippsMax_16s(const Ipp16s* pSrc, int len, Ipp16s* pMax);
+IppStatus ippsMax_32f(const Ipp32f* pSrc, int len, Ipp32f* pMax);
+IppStatus ippsConvert_16s32f(const Ipp16s* pSrc, Ipp32f* pDst, int len);
+// value x 2^(-scaleFactor), rounded (ippRndFinancial: to nearest, halves away from zero;
+// ippRndNear: halves to even; ippRndZero: toward zero), saturated to -32768..32767.
+IppStatus ippsConvert_32f16s_Sfs(const Ipp32f* pSrc, Ipp16s* pDst, int len, IppRoundMode rndMode,
+                                 int scaleFactor);

@@ -1,0 +1,193 @@
+#include "Classes.h"
+
+#include "Windows.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+struct PendingCall {
+    std::function<void()> method;
+    bool wait = false;
+    bool done = false;
+    std::exception_ptr error;
+};
+
+struct SyncQueue {
+    std::mutex mutex;
+    std::condition_variable changed; // a call was queued or ran, or a thread finished
+    std::deque<std::shared_ptr<PendingCall>> calls;
+    std::function<void()> wake;
+};
+
+SyncQueue& syncQueue() {
+    static SyncQueue queue;
+    return queue;
+}
+
+std::atomic<bool> mainThreadSet{false};
+std::thread::id mainThreadId;
+std::mutex mainThreadMutex;
+
+void enqueue(const std::shared_ptr<PendingCall>& call) {
+    auto& q = syncQueue();
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(q.mutex);
+        q.calls.push_back(call);
+        wake = q.wake;
+    }
+    q.changed.notify_all();
+    if (wake) wake();
+}
+
+} // namespace
+
+void SetMainThread() {
+    std::lock_guard lock(mainThreadMutex);
+    if (!mainThreadSet) {
+        mainThreadId = std::this_thread::get_id();
+        mainThreadSet = true;
+    }
+}
+
+bool InMainThread() {
+    return mainThreadSet && std::this_thread::get_id() == mainThreadId;
+}
+
+void SetWakeMainThread(std::function<void()> wake) {
+    auto& q = syncQueue();
+    std::lock_guard lock(q.mutex);
+    q.wake = std::move(wake);
+}
+
+bool CheckSynchronize(int timeoutMs) {
+    if (!InMainThread()) return false;
+    auto& q = syncQueue();
+    std::deque<std::shared_ptr<PendingCall>> batch;
+    {
+        std::unique_lock lock(q.mutex);
+        if (q.calls.empty() && timeoutMs > 0)
+            q.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return !q.calls.empty(); });
+        batch.swap(q.calls);
+    }
+    for (auto& call : batch) {
+        try {
+            call->method();
+        } catch (...) {
+            if (call->wait) call->error = std::current_exception();
+            // A queued call has nobody to report to; it is dropped like the class library's.
+        }
+        {
+            std::lock_guard lock(q.mutex);
+            call->done = true;
+        }
+        q.changed.notify_all();
+    }
+    return !batch.empty();
+}
+
+namespace {
+
+int win32Priority(TThreadPriority priority) {
+    static constexpr int levels[] = {THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,
+                                     THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+                                     THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
+                                     THREAD_PRIORITY_TIME_CRITICAL};
+    return levels[priority];
+}
+
+} // namespace
+
+void ApplyThreadPriority(TThreadPriority priority) {
+    SetCurrentThreadPriority(win32Priority(priority));
+}
+
+TThread::TThread(bool /*CreateSuspended*/) {}
+
+TThread::~TThread() {
+    Terminate();
+    if (thread_.joinable()) {
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            WaitFor();
+    }
+}
+
+void TThread::Start() {
+    bool expected = false;
+    if (!started_.compare_exchange_strong(expected, true)) return;
+    thread_ = std::thread([this] { Run(); });
+}
+
+void TThread::Run() {
+    nativeId_ = static_cast<int>(syscall(SYS_gettid));
+    ApplyThreadPriority(priority_);
+    try {
+        Execute();
+    } catch (...) {
+        fatal_ = std::current_exception();
+    }
+    {
+        std::lock_guard lock(syncQueue().mutex);
+        finished_ = true;
+    }
+    syncQueue().changed.notify_all();
+}
+
+int TThread::WaitFor() {
+    if (!started_) return ReturnValue;
+    if (InMainThread()) {
+        auto& q = syncQueue();
+        for (;;) {
+            {
+                std::unique_lock lock(q.mutex);
+                q.changed.wait(lock, [&] { return finished_ || !q.calls.empty(); });
+                if (finished_ && q.calls.empty()) break;
+            }
+            CheckSynchronize();
+        }
+    }
+    if (thread_.joinable()) thread_.join();
+    return ReturnValue;
+}
+
+void TThread::SetPriority(TThreadPriority priority) {
+    priority_ = priority;
+    if (started_ && !finished_ && nativeId_ != 0) SetThreadPriority(nativeId_, win32Priority(priority));
+}
+
+void TThread::Synchronize(TThread* /*thread*/, const std::function<void()>& method) {
+    if (!method) return;
+    if (InMainThread() || !mainThreadSet) {
+        method();
+        return;
+    }
+    auto call = std::make_shared<PendingCall>();
+    call->method = method;
+    call->wait = true;
+    enqueue(call);
+    auto& q = syncQueue();
+    {
+        std::unique_lock lock(q.mutex);
+        q.changed.wait(lock, [&] { return call->done; });
+    }
+    if (call->error) std::rethrow_exception(call->error);
+}
+
+void TThread::Queue(TThread* /*thread*/, std::function<void()> method) {
+    if (!method) return;
+    if (InMainThread()) {
+        method();
+        return;
+    }
+    auto call = std::make_shared<PendingCall>();
+    call->method = std::move(method);
+    enqueue(call);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// TThread and the hand-over of calls to the GUI thread, without any GUI library: the GUI layer
+// only tells this core how to wake its event loop (SetWakeMainThread), and the loop then runs
+// CheckSynchronize.
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
+// Marks the calling thread as the GUI thread (the one that runs CheckSynchronize). The first
+// thread to call it, or to construct the application, is the GUI thread for the whole process.
+void SetMainThread();
+bool InMainThread();
+
+// Called (from any thread) each time a call is queued for the GUI thread; the GUI layer posts a
+// CheckSynchronize to its event loop from it. Pass an empty function to remove the hook.
+void SetWakeMainThread(std::function<void()> wake);
+
+// Runs, in the GUI thread, every call queued so far; with a time-out, first waits up to that
+// many milliseconds for one to arrive. Returns whether any ran. Called from another thread it
+// does nothing and returns false.
+bool CheckSynchronize(int timeoutMs = 0);
+
+class TThread {
+public:
+    // The thread begins at Start(): a base constructor cannot safely start a thread that runs
+    // the derived class's Execute. CreateSuspended is kept for the callers' readability.
+    explicit TThread(bool CreateSuspended);
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+    // Asks the thread to terminate and waits for it. Derived classes must have ended their
+    // Execute before their own members go (their owners stop them first).
+    virtual ~TThread();
+
+    void Start();
+    void Resume() { Start(); }
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    bool Started() const { return started_; }
+    bool Finished() const { return finished_; }
+
+    // Waits until Execute has returned. In the GUI thread it runs the calls that threads hand
+    // over meanwhile, so a thread that is inside Synchronize can still finish.
+    int WaitFor();
+
+    void SetPriority(TThreadPriority priority);
+    TThreadPriority Priority() const { return priority_; }
+
+    int ReturnValue = 0;
+
+    // Runs the call in the GUI thread and waits until it has run; an exception it throws is
+    // thrown again here. Called in the GUI thread, it runs the call at once.
+    void Synchronize(const std::function<void()>& method) { Synchronize(this, method); }
+    static void Synchronize(TThread* thread, const std::function<void()>& method);
+    // Queues the call for the GUI thread and returns at once.
+    static void Queue(TThread* thread, std::function<void()> method);
+
+    // The exception that ended Execute, if one did.
+    std::exception_ptr FatalException() const { return fatal_; }
+
+protected:
+    virtual void Execute() = 0;
+
+private:
+    void Run();
+
+    std::thread thread_;
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> started_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<TThreadPriority> priority_{tpNormal};
+    std::atomic<int> nativeId_{0};
+    std::exception_ptr fatal_;
+};
+
+// Maps the seven levels to the platform's thread priorities (win32 layer) and applies one to
+// the calling thread; a refusal (no privilege) is ignored.
+void ApplyThreadPriority(TThreadPriority priority);

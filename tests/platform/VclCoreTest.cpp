@@ -1,0 +1,155 @@
+#include "Classes.h"
+#include "Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A thread whose body is a lambda.
+class LambdaThread : public TThread {
+public:
+    explicit LambdaThread(std::function<void(LambdaThread&)> body)
+        : TThread(true), body_(std::move(body)) {}
+    ~LambdaThread() override { WaitFor(); }
+    using TThread::Synchronize;
+
+protected:
+    void Execute() override { body_(*this); }
+
+private:
+    std::function<void(LambdaThread&)> body_;
+};
+
+// Runs the GUI thread's part until the condition holds (bounded).
+template <class Pred> bool pumpUntil(Pred done, std::chrono::milliseconds limit = 5000ms) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        CheckSynchronize(10);
+    }
+    return true;
+}
+
+TEST(VclThread, SynchronizeRunsTheCallInTheGuiThreadAndWaits) {
+    std::thread::id ranIn;
+    std::atomic<bool> after{false};
+    int value = 0;
+    LambdaThread t([&](LambdaThread& self) {
+        self.Synchronize([&] {
+            ranIn = std::this_thread::get_id();
+            value = 42;
+        });
+        EXPECT_EQ(value, 42) << "Synchronize returned before the call ran";
+        after = true;
+    });
+    t.Start();
+    ASSERT_TRUE(pumpUntil([&] { return after.load(); }));
+    EXPECT_EQ(ranIn, std::this_thread::get_id());
+}
+
+TEST(VclThread, AnExceptionInASynchronizedCallIsThrownInTheThread) {
+    std::atomic<bool> caught{false};
+    LambdaThread t([&](LambdaThread& self) {
+        try {
+            self.Synchronize([] { throw std::runtime_error("boom"); });
+        } catch (const std::runtime_error& e) {
+            caught = std::string(e.what()) == "boom";
+        }
+    });
+    t.Start();
+    ASSERT_TRUE(pumpUntil([&] { return t.Finished(); }));
+    EXPECT_TRUE(caught);
+}
+
+TEST(VclThread, QueueReturnsBeforeTheCallRuns) {
+    std::atomic<bool> queued{false};
+    std::atomic<bool> ran{false};
+    LambdaThread t([&](LambdaThread&) {
+        TThread::Queue(nullptr, [&] { ran = true; });
+        queued = true;
+    });
+    t.Start();
+    t.WaitFor(); // serves the queued call too, but only after the thread has ended
+    EXPECT_TRUE(queued);
+    CheckSynchronize();
+    EXPECT_TRUE(ran);
+}
+
+TEST(VclThread, WaitForInTheGuiThreadServesAThreadInsideSynchronize) {
+    std::atomic<int> calls{0};
+    LambdaThread t([&](LambdaThread& self) {
+        std::this_thread::sleep_for(30ms);
+        for (int i = 0; i < 3; ++i) self.Synchronize([&] { ++calls; });
+    });
+    t.Start();
+    t.WaitFor(); // would dead-lock if it only joined
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(t.Finished());
+}
+
+TEST(VclThread, SynchronizeInTheGuiThreadRunsAtOnce) {
+    bool ran = false;
+    TThread::Synchronize(nullptr, [&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
+TEST(VclThread, TerminateIsSeenByExecute) {
+    std::atomic<int> loops{0};
+    LambdaThread t([&](LambdaThread& self) {
+        while (!self.Terminated()) {
+            ++loops;
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    t.Start();
+    std::this_thread::sleep_for(20ms);
+    t.Terminate();
+    t.WaitFor();
+    EXPECT_GT(loops, 0);
+}
+
+TEST(VclThread, AThreadThatWasNeverStartedEndsAtOnce) {
+    auto t = std::make_unique<LambdaThread>([](LambdaThread&) { FAIL() << "must not run"; });
+    t.reset();
+    SUCCEED();
+}
+
+TEST(VclMessageBox, ABoxFromAWorkerIsShownByTheGuiThreadAndAnsweredFromTheScript) {
+    MessageBoxScript script;
+    script.Answer(IDNO);
+    std::atomic<int> answer{0};
+    LambdaThread t([&](LambdaThread&) {
+        answer = MessageBox(nullptr, "Really?", "Tovi V2", MB_YESNO | MB_ICONQUESTION);
+    });
+    t.Start();
+    t.WaitFor();
+    EXPECT_EQ(answer, IDNO);
+    const auto shown = script.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Really?");
+    EXPECT_EQ(shown[0].caption, "Tovi V2");
+    EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONQUESTION);
+    EXPECT_TRUE(shown[0].inMainThread);
+}
+
+TEST(VclMessageBox, AnUnscriptedBoxGetsItsFirstButton) {
+    MessageBoxScript script;
+    EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_OK), IDOK);
+    EXPECT_EQ(MessageBox(nullptr, "a", "b", MB_YESNO), IDYES);
+    EXPECT_EQ(script.Shown().size(), 2u);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SetMainThread();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
