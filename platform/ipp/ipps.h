@@ -24,6 +24,8 @@ constexpr IppStatus ippStsSizeErr = -6;
 constexpr IppStatus ippStsFftOrderErr = -15;
 constexpr IppStatus ippStsFftFlagErr = -16;
 constexpr IppStatus ippStsMemAllocErr = -9;
+constexpr IppStatus ippStsRoundModeNotSupportedErr = -213;
+constexpr IppStatus ippStsContextMatchErr = -13;
 // ippInit's answer when the processor cannot run the library.
 constexpr IppStatus ippStsCpuNotSupportedErr = 36;
 
@@ -52,18 +54,25 @@ Ipp32f* ippsMalloc_32f(int len);
 Ipp32fc* ippsMalloc_32fc(int len);
 void ippsFree(void* ptr);
 
-// Complex FFT of 2^order points. GetSize gives the sizes of the specification, of its set-up
-// buffer and of the work buffer; Init makes a ready transform in the specification memory.
+// Complex FFT of 2^order points (order 0 to 27). GetSize gives the sizes of the specification,
+// of its set-up buffer and of the work buffer (the last two may be 0: no buffer is needed); Init
+// makes a ready transform in the specification memory. Flags IPP_FFT_DIV_INV_BY_N and
+// IPP_FFT_NODIV_BY_ANY are taken (the forward transform is unscaled under both); others give
+// ippStsFftFlagErr. The transform plans are made once per size and kept for the process, so the
+// specification memory may simply be freed; planning is serialised, transforms may run in any
+// thread.
 IppStatus ippsFFTGetSize_C_32fc(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,
                                 int* pSpecBufferSize, int* pBufferSize);
 IppStatus ippsFFTInit_C_32fc(IppsFFTSpec_C_32fc** ppFFTSpec, int order, int flag,
                              IppHintAlgorithm hint, Ipp8u* pSpec, Ipp8u* pSpecBuffer);
-// X[k] = sum x[n] e^(-2 pi i k n / N), not scaled.
+// X[k] = sum x[n] e^(-2 pi i k n / N), not scaled. Source and destination may be the same.
 IppStatus ippsFFTFwd_CToC_32fc(const Ipp32fc* pSrc, Ipp32fc* pDst,
                                const IppsFFTSpec_C_32fc* pFFTSpec, Ipp8u* pBuffer);
 
 // Analytic signal of a real block of the given length: real part the input, imaginary part its
-// Hilbert transform; each block by itself.
+// Hilbert transform; each block by itself (the spectrum's negative frequencies removed, the
+// positive ones doubled, DC and Nyquist kept). The buffer holds the block's spectrum; source and
+// destination must not overlap.
 IppStatus ippsHilbertGetSize_32f32fc(int length, IppHintAlgorithm hint, int* pSpecSize,
                                      int* pBufferSize);
 IppStatus ippsHilbertInit_32f32fc(int length, IppHintAlgorithm hint, IppsHilbertSpec* pSpec,

@@ -1,0 +1,219 @@
+// The transforms on FFTW single precision. FFTW's planner is not thread-safe and planning is
+// the slow part, so every plan is made once per shape under one mutex and kept for the life of
+// the process; the specification objects the callers own only point at cached plans and need
+// no clean-up. Plans are made with FFTW_ESTIMATE: measuring a plan of millions of points takes
+// many seconds, and the estimate is close enough for a transform run a few times per second.
+#include "ipps.h"
+
+#include <fftw3.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace {
+
+enum class Shape { Forward, Backward, RealForward };
+
+struct PlanKey {
+    Shape shape;
+    int n;
+    bool inPlace;
+    bool aligned;
+    bool operator<(const PlanKey& o) const {
+        return std::tie(shape, n, inPlace, aligned) < std::tie(o.shape, o.n, o.inPlace, o.aligned);
+    }
+};
+
+std::mutex planMutex;
+
+// A plan made on scratch arrays: with FFTW_ESTIMATE the planner does not touch them, so their
+// pages are never committed, even for millions of points.
+fftwf_plan makePlan(const PlanKey& key) {
+    const std::size_t complexCount =
+        key.shape == Shape::RealForward ? static_cast<std::size_t>(key.n / 2 + 1) : key.n;
+    const std::size_t inBytes = key.shape == Shape::RealForward
+                                    ? sizeof(float) * static_cast<std::size_t>(key.n)
+                                    : sizeof(fftwf_complex) * static_cast<std::size_t>(key.n);
+    const std::size_t outBytes = sizeof(fftwf_complex) * complexCount;
+    void* in = fftwf_malloc(inBytes > outBytes ? inBytes : outBytes);
+    void* out = key.inPlace ? in : fftwf_malloc(outBytes);
+    if (!in || !out) {
+        fftwf_free(in);
+        if (out != in) fftwf_free(out);
+        return nullptr;
+    }
+    const unsigned flags = FFTW_ESTIMATE | (key.aligned ? 0u : FFTW_UNALIGNED);
+    fftwf_plan plan = nullptr;
+    switch (key.shape) {
+    case Shape::Forward:
+    case Shape::Backward:
+        plan = fftwf_plan_dft_1d(key.n, static_cast<fftwf_complex*>(in),
+                                 static_cast<fftwf_complex*>(out),
+                                 key.shape == Shape::Forward ? FFTW_FORWARD : FFTW_BACKWARD, flags);
+        break;
+    case Shape::RealForward:
+        plan = fftwf_plan_dft_r2c_1d(key.n, static_cast<float*>(in),
+                                     static_cast<fftwf_complex*>(out), flags);
+        break;
+    }
+    fftwf_free(in);
+    if (out != in) fftwf_free(out);
+    return plan;
+}
+
+fftwf_plan cachedPlan(const PlanKey& key) {
+    static std::map<PlanKey, fftwf_plan> cache;
+    std::lock_guard lock(planMutex);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    fftwf_plan plan = makePlan(key);
+    if (plan) cache.emplace(key, plan);
+    return plan;
+}
+
+bool isAligned(const void* p) {
+    return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0;
+}
+
+// The specification records live in memory the callers own and may be freed without notice,
+// so they are plain data, copied in and out (the memory need not be aligned for them).
+constexpr std::uint32_t kFftMagic = 0x54464654;     // "TFFT"
+constexpr std::uint32_t kHilbertMagic = 0x544C4948; // "HILT"
+
+struct FftRecord {
+    std::uint32_t magic;
+    int order;
+    int n;
+    fftwf_plan outOfPlace; // the usual case, made at set-up: aligned, source != destination
+};
+
+struct HilbertRecord {
+    std::uint32_t magic;
+    int n;
+    fftwf_plan realForward; // aligned source into the buffer's spectrum
+    fftwf_plan backward;    // aligned destination, in place
+};
+
+constexpr int kMaxOrder = 27;
+
+template <class Record> bool readRecord(const void* memory, std::uint32_t magic, Record& r) {
+    std::memcpy(&r, memory, sizeof r);
+    return r.magic == magic;
+}
+
+// The spectrum part of the Hilbert buffer, aligned inside it.
+fftwf_complex* spectrumIn(Ipp8u* buffer) {
+    auto p = reinterpret_cast<std::uintptr_t>(buffer);
+    p = (p + 63) / 64 * 64;
+    return reinterpret_cast<fftwf_complex*>(p);
+}
+
+} // namespace
+
+IppStatus ippsFFTGetSize_C_32fc(int order, int flag, IppHintAlgorithm, int* pSpecSize,
+                                int* pSpecBufferSize, int* pBufferSize) {
+    if (!pSpecSize || !pSpecBufferSize || !pBufferSize) return ippStsNullPtrErr;
+    if (order < 0 || order > kMaxOrder) return ippStsFftOrderErr;
+    if (flag != IPP_FFT_DIV_INV_BY_N && flag != IPP_FFT_NODIV_BY_ANY) return ippStsFftFlagErr;
+    *pSpecSize = static_cast<int>(sizeof(FftRecord));
+    *pSpecBufferSize = 0;
+    *pBufferSize = 0;
+    return ippStsNoErr;
+}
+
+IppStatus ippsFFTInit_C_32fc(IppsFFTSpec_C_32fc** ppFFTSpec, int order, int flag, IppHintAlgorithm,
+                             Ipp8u* pSpec, Ipp8u*) {
+    if (!ppFFTSpec || !pSpec) return ippStsNullPtrErr;
+    if (order < 0 || order > kMaxOrder) return ippStsFftOrderErr;
+    if (flag != IPP_FFT_DIV_INV_BY_N && flag != IPP_FFT_NODIV_BY_ANY) return ippStsFftFlagErr;
+    FftRecord r{kFftMagic, order, 1 << order, nullptr};
+    r.outOfPlace = cachedPlan({Shape::Forward, r.n, false, true});
+    if (!r.outOfPlace) return ippStsMemAllocErr;
+    std::memcpy(pSpec, &r, sizeof r);
+    *ppFFTSpec = reinterpret_cast<IppsFFTSpec_C_32fc*>(pSpec);
+    return ippStsNoErr;
+}
+
+IppStatus ippsFFTFwd_CToC_32fc(const Ipp32fc* pSrc, Ipp32fc* pDst,
+                               const IppsFFTSpec_C_32fc* pFFTSpec, Ipp8u*) {
+    if (!pSrc || !pDst || !pFFTSpec) return ippStsNullPtrErr;
+    FftRecord r;
+    if (!readRecord(pFFTSpec, kFftMagic, r)) return ippStsContextMatchErr;
+    const bool inPlace = pSrc == pDst;
+    const bool aligned = isAligned(pSrc) && isAligned(pDst);
+    fftwf_plan plan =
+        !inPlace && aligned ? r.outOfPlace : cachedPlan({Shape::Forward, r.n, inPlace, aligned});
+    if (!plan) return ippStsMemAllocErr;
+    // Ipp32fc is laid out as FFTW's complex (re then im); a complex-to-complex plan keeps its
+    // input unless it works in place.
+    fftwf_execute_dft(plan, reinterpret_cast<fftwf_complex*>(const_cast<Ipp32fc*>(pSrc)),
+                      reinterpret_cast<fftwf_complex*>(pDst));
+    return ippStsNoErr;
+}
+
+IppStatus ippsHilbertGetSize_32f32fc(int length, IppHintAlgorithm, int* pSpecSize,
+                                     int* pBufferSize) {
+    if (!pSpecSize || !pBufferSize) return ippStsNullPtrErr;
+    if (length < 1 || length > (1 << kMaxOrder)) return ippStsSizeErr;
+    *pSpecSize = static_cast<int>(sizeof(HilbertRecord));
+    *pBufferSize = static_cast<int>(sizeof(fftwf_complex)) * (length / 2 + 1) + 64;
+    return ippStsNoErr;
+}
+
+IppStatus ippsHilbertInit_32f32fc(int length, IppHintAlgorithm, IppsHilbertSpec* pSpec, Ipp8u*) {
+    if (!pSpec) return ippStsNullPtrErr;
+    if (length < 1 || length > (1 << kMaxOrder)) return ippStsSizeErr;
+    HilbertRecord r{kHilbertMagic, length, nullptr, nullptr};
+    r.realForward = cachedPlan({Shape::RealForward, length, false, true});
+    r.backward = cachedPlan({Shape::Backward, length, true, true});
+    if (!r.realForward || !r.backward) return ippStsMemAllocErr;
+    std::memcpy(static_cast<void*>(pSpec), &r, sizeof r);
+    return ippStsNoErr;
+}
+
+IppStatus ippsHilbert_32f32fc(const Ipp32f* pSrc, Ipp32fc* pDst, IppsHilbertSpec* pSpec,
+                              Ipp8u* pBuffer) {
+    if (!pSrc || !pDst || !pSpec || !pBuffer) return ippStsNullPtrErr;
+    HilbertRecord r;
+    if (!readRecord(pSpec, kHilbertMagic, r)) return ippStsContextMatchErr;
+    const int n = r.n;
+    fftwf_complex* spectrum = spectrumIn(pBuffer);
+    auto* out = reinterpret_cast<fftwf_complex*>(pDst);
+
+    fftwf_plan forward =
+        isAligned(pSrc) ? r.realForward : cachedPlan({Shape::RealForward, n, false, false});
+    fftwf_plan backward =
+        isAligned(pDst) ? r.backward : cachedPlan({Shape::Backward, n, true, false});
+    if (!forward || !backward) return ippStsMemAllocErr;
+    fftwf_execute_dft_r2c(forward, const_cast<float*>(pSrc), spectrum);
+
+    // The analytic signal's spectrum: DC (and Nyquist for even n) kept, the positive
+    // frequencies doubled, the negative ones removed.
+    const int half = n / 2;
+    const int lastPositive = (n % 2 == 0) ? half - 1 : half;
+    out[0][0] = spectrum[0][0];
+    out[0][1] = spectrum[0][1];
+    for (int k = 1; k <= lastPositive; ++k) {
+        out[k][0] = 2 * spectrum[k][0];
+        out[k][1] = 2 * spectrum[k][1];
+    }
+    int k = lastPositive + 1;
+    if (n % 2 == 0 && n > 1) {
+        out[half][0] = spectrum[half][0];
+        out[half][1] = spectrum[half][1];
+        k = half + 1;
+    }
+    for (; k < n; ++k)
+        out[k][0] = out[k][1] = 0;
+    fftwf_execute_dft(backward, out, out);
+
+    // The real part is the input itself, not its round trip through two transforms.
+    const float scale = 1.0f / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+        pDst[i].re = pSrc[i];
+        pDst[i].im *= scale;
+    }
+    return ippStsNoErr;
+}

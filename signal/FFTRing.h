@@ -1,0 +1,31 @@
+#pragma once
+// The newest N samples of the processed stream, N being the FFT size. A put overwrites the
+// oldest samples; ReadAll hands the whole ring over, oldest first. Not locked itself: its users
+// hold FFTRingLock.
+
+#include "IppBuffer.h"
+
+class TFFTRing {
+public:
+    // Throws std::invalid_argument for a size below 1 and std::bad_alloc when the buffer
+    // cannot be had.
+    explicit TFFTRing(int size);
+    ~TFFTRing() = default;
+    TFFTRing(const TFFTRing&) = delete;
+    TFFTRing& operator=(const TFFTRing&) = delete;
+
+    void Clear();
+    // Appends n samples (1 to size), overwriting the oldest; false, and nothing written, for
+    // any other n.
+    bool Put(const float* source, int n);
+    // Copies all size samples, oldest first; always true.
+    bool ReadAll(float* destination);
+
+    int Size() const { return size; }
+
+private:
+    IppFloatArray buffer;
+    int write = 0; // the oldest sample, where the next put begins
+    int room = 0;  // size - write
+    int size;
+};
