@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -86,7 +88,8 @@ TEST(VclThread, WaitForInTheGuiThreadServesAThreadInsideSynchronize) {
     std::atomic<int> calls{0};
     LambdaThread t([&](LambdaThread& self) {
         std::this_thread::sleep_for(30ms);
-        for (int i = 0; i < 3; ++i) self.Synchronize([&] { ++calls; });
+        for (int i = 0; i < 3; ++i)
+            self.Synchronize([&] { ++calls; });
     });
     t.Start();
     t.WaitFor(); // would dead-lock if it only joined
@@ -137,6 +140,46 @@ TEST(VclMessageBox, ABoxFromAWorkerIsShownByTheGuiThreadAndAnsweredFromTheScript
     EXPECT_EQ(shown[0].caption, "Tovi V2");
     EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONQUESTION);
     EXPECT_TRUE(shown[0].inMainThread);
+}
+
+// Records its own destruction in a shared log.
+class LoggedComponent : public TComponent {
+public:
+    LoggedComponent(TComponent* owner, std::string name, std::vector<std::string>& log)
+        : TComponent(owner), log_(log) {
+        SetName(std::move(name));
+    }
+    ~LoggedComponent() override { log_.push_back(Name()); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+TEST(VclComponent, AnOwnerDestroysWhatItOwnsLastCreatedFirst) {
+    std::vector<std::string> log;
+    {
+        LoggedComponent owner(nullptr, "form", log);
+        new LoggedComponent(&owner, "a", log);
+        auto* b = new LoggedComponent(&owner, "b", log);
+        new LoggedComponent(b, "b1", log);
+        new LoggedComponent(&owner, "c", log);
+        EXPECT_EQ(owner.ComponentCount(), 3);
+        EXPECT_EQ(owner.FindComponent("b"), b);
+        EXPECT_EQ(owner.FindComponent("b1"), nullptr) << "only the direct ones";
+        EXPECT_EQ(b->Owner(), &owner);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"form", "c", "b", "b1", "a"}));
+}
+
+TEST(VclComponent, AComponentDestroyedEarlyLeavesItsOwner) {
+    std::vector<std::string> log;
+    LoggedComponent owner(nullptr, "form", log);
+    auto* a = new LoggedComponent(&owner, "a", log);
+    new LoggedComponent(&owner, "b", log);
+    delete a;
+    ASSERT_EQ(owner.ComponentCount(), 1);
+    EXPECT_EQ(owner.Components(0)->Name(), "b");
+    EXPECT_EQ(owner.FindComponent("a"), nullptr);
 }
 
 TEST(VclMessageBox, AnUnscriptedBoxGetsItsFirstButton) {

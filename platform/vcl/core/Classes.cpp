@@ -8,6 +8,45 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// ---------------------------------------------------------------------------------------------
+// Components
+
+TComponent::TComponent(TComponent* AOwner) {
+    if (AOwner) AOwner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+    // Owned components go last-created first, each leaving the list as it goes, so a component
+    // that destroys a sibling in its own destructor does not leave a dangling entry behind.
+    while (!components_.empty())
+        delete components_.back();
+    if (owner_) owner_->RemoveComponent(this);
+}
+
+TComponent* TComponent::FindComponent(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    for (TComponent* c : components_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+void TComponent::Notification(TComponent* /*AComponent*/, TOperation /*Operation*/) {}
+
+void TComponent::InsertComponent(TComponent* component) {
+    components_.push_back(component);
+    component->owner_ = this;
+    Notification(component, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+    std::erase(components_, component);
+    component->owner_ = nullptr;
+    Notification(component, opRemove);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Threads
+
 namespace {
 
 struct PendingCall {
@@ -160,7 +199,8 @@ int TThread::WaitFor() {
 
 void TThread::SetPriority(TThreadPriority priority) {
     priority_ = priority;
-    if (started_ && !finished_ && nativeId_ != 0) SetThreadPriority(nativeId_, win32Priority(priority));
+    if (started_ && !finished_ && nativeId_ != 0)
+        SetThreadPriority(nativeId_, win32Priority(priority));
 }
 
 void TThread::Synchronize(TThread* /*thread*/, const std::function<void()>& method) {

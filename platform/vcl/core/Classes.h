@@ -8,7 +8,60 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Objects and components
+
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+};
+
+// An event handler bound to its object; the sender is passed as the class library does.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+enum TOperation { opInsert, opRemove };
+
+// The ownership model of the class library: a component created with an owner is destroyed by
+// that owner (last created first), unless it is destroyed earlier, in which case it leaves its
+// owner's list. Components without owner are owned by whoever created them (a unique_ptr).
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* AOwner);
+    ~TComponent() override;
+
+    TComponent* Owner() const { return owner_; }
+    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    TComponent* Components(int index) const { return components_.at(index); }
+    // The owned component of that name, or null.
+    TComponent* FindComponent(const std::string& name) const;
+
+    const std::string& Name() const { return name_; }
+    void SetName(const std::string& name) { name_ = name; }
+
+    int Tag = 0;
+
+protected:
+    // Told of every component inserted into or removed from this one's list.
+    virtual void Notification(TComponent* AComponent, TOperation Operation);
+
+private:
+    void InsertComponent(TComponent* component);
+    void RemoveComponent(TComponent* component);
+
+    TComponent* owner_ = nullptr;
+    std::vector<TComponent*> components_;
+    std::string name_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Threads
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 

@@ -1,0 +1,306 @@
+// Pacing of the thread-paced timer, against the real clock. Load on the machine can only delay a
+// tick, never bring it forward, so lower bounds are tight and upper bounds sit halfway between
+// the right pacing and the nearest wrong one.
+
+#include "ThdTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+class ThreadedTimer : public ::testing::Test {
+protected:
+    // Milliseconds since the test began.
+    double now() const {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    }
+
+    // The GUI thread's loop: serves the timer's calls for that long.
+    void pumpFor(double ms) {
+        const double end = now() + ms;
+        while (now() < end)
+            CheckSynchronize(2);
+    }
+
+    // Serves calls until n ticks have begun; false when the bound passes first.
+    bool pumpUntilTicks(size_t n, double limitMs = 10000) {
+        const double end = now() + limitMs;
+        while (ticks.size() < n) {
+            if (now() > end) return false;
+            CheckSynchronize(2);
+        }
+        return true;
+    }
+
+    // Gaps between the starts of ticks first..last-1 and their successors.
+    std::vector<double> gaps(size_t first, size_t last) const {
+        std::vector<double> g;
+        for (size_t i = first; i < last; ++i)
+            g.push_back(ticks[i + 1] - ticks[i]);
+        return g;
+    }
+
+    // A handler that records the start of each tick, then runs onTick (tick number from 1).
+    TNotifyEvent recorder() {
+        return [this](TObject* Sender) {
+            ticks.push_back(now());
+            senders.push_back(Sender);
+            inGuiThread = inGuiThread && InMainThread();
+            if (onTick) onTick(ticks.size());
+        };
+    }
+
+    Clock::time_point start_ = Clock::now();
+    std::vector<double> ticks;
+    std::vector<TObject*> senders;
+    bool inGuiThread = true;
+    std::function<void(size_t tick)> onTick;
+    // Last, so that it goes first: its worker must not outlive what the handler touches.
+    std::unique_ptr<TThreadedTimer> timer = std::make_unique<TThreadedTimer>(nullptr);
+};
+
+TEST_F(ThreadedTimer, StartsTicksEveryIntervalWhileTheHandlerIsQuicker) {
+    // Waiting a full interval after each handler would give gaps of interval + handler time.
+    struct Case {
+        int handlerMs;
+        double medianBelow;
+    };
+    for (const Case c : {Case{30, 215}, Case{100, 250}}) {
+        SCOPED_TRACE(c.handlerMs);
+        ticks.clear();
+        timer = std::make_unique<TThreadedTimer>(nullptr);
+        onTick = [&](size_t) { sleepMs(c.handlerMs); };
+        timer->SetInterval(200);
+        timer->SetOnTimer(recorder());
+        const double enabledAt = now();
+        timer->SetEnabled(true);
+        ASSERT_TRUE(pumpUntilTicks(6));
+        timer->SetEnabled(false);
+        EXPECT_GE(ticks[0] - enabledAt, 195) << "the first tick comes one interval after start";
+        const auto g = gaps(0, 5);
+        for (double gap : g)
+            EXPECT_GE(gap, 195);
+        EXPECT_LT(median(g), c.medianBelow);
+    }
+}
+
+TEST_F(ThreadedTimer, TheSenderIsTheTimerAndTheHandlerRunsInTheGuiThread) {
+    timer->SetInterval(20);
+    timer->SetOnTimer(recorder());
+    timer->SetEnabled(true);
+    ASSERT_TRUE(pumpUntilTicks(3));
+    timer->SetEnabled(false);
+    for (TObject* s : senders)
+        EXPECT_EQ(s, timer.get());
+    EXPECT_TRUE(inGuiThread);
+}
+
+TEST_F(ThreadedTimer, ASlowHandlerGetsTicksBackToBackWithoutABurstAfterwards) {
+    onTick = [](size_t n) {
+        if (n <= 4) sleepMs(300);
+    };
+    timer->SetInterval(200);
+    timer->SetOnTimer(recorder());
+    timer->SetEnabled(true);
+    ASSERT_TRUE(pumpUntilTicks(9));
+    timer->SetEnabled(false);
+    // Ticks 1..5 follow the 300 ms handler at once (a wait would make them 500 apart).
+    const auto slow = gaps(0, 4);
+    for (double gap : slow)
+        EXPECT_GE(gap, 295);
+    EXPECT_LT(median(slow), 400);
+    // Once the handler is quick again the interval applies, with no catching up.
+    for (double gap : gaps(4, 8))
+        EXPECT_GE(gap, 195);
+}
+
+TEST_F(ThreadedTimer, StopEndsALongWaitAndTheNextWaitsUseTheCurrentInterval) {
+    timer->SetInterval(5000);
+    timer->SetOnTimer(recorder());
+    timer->SetEnabled(true);
+    pumpFor(200);
+    ASSERT_TRUE(ticks.empty());
+    const double stoppedAt = now();
+    timer->Stop();
+    timer->SetInterval(150);
+    ASSERT_TRUE(pumpUntilTicks(3, 4000));
+    timer->SetEnabled(false);
+    EXPECT_LT(ticks[0] - stoppedAt, 1500) << "the 5 s wait was not cut short";
+    for (double gap : gaps(0, 2)) {
+        EXPECT_GE(gap, 145);
+        EXPECT_LT(gap, 2000);
+    }
+}
+
+TEST_F(ThreadedTimer, StopWhileATickRunsHasNoEffect) {
+    onTick = [this](size_t n) {
+        if (n == 1) {
+            timer->Stop();
+            sleepMs(50);
+        }
+    };
+    timer->SetInterval(300);
+    timer->SetOnTimer(recorder());
+    timer->SetEnabled(true);
+    ASSERT_TRUE(pumpUntilTicks(2));
+    timer->SetEnabled(false);
+    EXPECT_GE(ticks[1] - ticks[0], 295);
+}
+
+TEST_F(ThreadedTimer, SettingCurrentValuesChangesNothing) {
+    timer->SetInterval(400);
+    timer->SetOnTimer(recorder());
+    timer->SetEnabled(true);
+    ASSERT_TRUE(pumpUntilTicks(1));
+    pumpFor(150);
+    timer->SetInterval(400);
+    timer->SetEnabled(true);
+    timer->SetThreadPriority(tpNormal);
+    ASSERT_TRUE(pumpUntilTicks(2));
+    timer->SetEnabled(false);
+    // Neither cut short (150) nor started afresh (550).
+    EXPECT_GE(ticks[1] - ticks[0], 395);
+    EXPECT_LT(ticks[1] - ticks[0], 500);
+}
+
+TEST_F(ThreadedTimer, NoTickWithoutHandlerOrWithIntervalZero) {
+    int calls = 0;
+    // Interval 0 pauses the timer; setting an interval lets it run.
+    timer->SetInterval(0);
+    timer->SetOnTimer(recorder());
+    timer->SetEnabled(true);
+    pumpFor(300);
+    EXPECT_TRUE(ticks.empty());
+    timer->SetInterval(50);
+    EXPECT_TRUE(pumpUntilTicks(2, 3000));
+
+    // Enabled without a handler: nothing runs until one is assigned.
+    auto other = std::make_unique<TThreadedTimer>(nullptr);
+    other->SetInterval(50);
+    other->SetEnabled(true);
+    pumpFor(300);
+    other->SetOnTimer([&](TObject*) { ++calls; });
+    const double end = now() + 3000;
+    while (calls < 2 && now() < end)
+        CheckSynchronize(2);
+    EXPECT_GE(calls, 2);
+}
+
+TEST_F(ThreadedTimer, DisablingStopsTheTicks) {
+    timer->SetInterval(30);
+    timer->SetOnTimer(recorder());
+    timer->SetEnabled(true);
+    ASSERT_TRUE(pumpUntilTicks(2));
+    timer->SetEnabled(false);
+    const size_t atDisable = ticks.size();
+    pumpFor(300);
+    // A call handed over just before the pause still runs; nothing after it.
+    EXPECT_LE(ticks.size(), atDisable + 1);
+}
+
+TEST_F(ThreadedTimer, APauseKeepsTheDeadlineOfTheWait) {
+    struct Case {
+        const char* name;
+        double pauseAt, stopAt, resumeAt; // ms after the first tick; stopAt < 0: no Stop
+        double nextFrom, nextBelow;       // the second tick's start, ms after the first
+    };
+    const Case cases[] = {
+        // The deadline passed during the pause: the tick follows the resume at once.
+        {"long pause", 100, -1, 1300, 1295, 1600},
+        // The pause ended before the deadline: the tick comes at the deadline.
+        {"short pause", 100, -1, 250, 995, 1200},
+        // A Stop given during the pause ends the wait when the timer goes on.
+        {"stop in pause", 100, 200, 400, 395, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ticks.clear();
+        timer = std::make_unique<TThreadedTimer>(nullptr);
+        timer->SetInterval(1000);
+        timer->SetOnTimer(recorder());
+        timer->SetEnabled(true);
+        ASSERT_TRUE(pumpUntilTicks(1, 5000));
+        const double first = ticks[0];
+        pumpFor(first + c.pauseAt - now());
+        timer->SetEnabled(false);
+        if (c.stopAt >= 0) {
+            pumpFor(first + c.stopAt - now());
+            timer->Stop();
+        }
+        pumpFor(first + c.resumeAt - now());
+        EXPECT_EQ(ticks.size(), 1u) << "ticked while disabled";
+        timer->SetEnabled(true);
+        ASSERT_TRUE(pumpUntilTicks(2, 5000));
+        timer->SetEnabled(false);
+        EXPECT_GE(ticks[1] - first, c.nextFrom);
+        EXPECT_LT(ticks[1] - first, c.nextBelow);
+    }
+}
+
+TEST_F(ThreadedTimer, DestroyingReturnsAtOnce) {
+    // Never enabled: the worker never ran.
+    auto idle = std::make_unique<TThreadedTimer>(nullptr);
+    idle->SetInterval(60000);
+    double before = now();
+    idle.reset();
+    EXPECT_LT(now() - before, 2000);
+
+    // Enabled, in the middle of a minute's wait.
+    timer->SetInterval(60000);
+    timer->SetOnTimer(recorder());
+    timer->SetEnabled(true);
+    pumpFor(100);
+    before = now();
+    timer.reset();
+    EXPECT_LT(now() - before, 5000);
+    EXPECT_TRUE(ticks.empty());
+}
+
+TEST_F(ThreadedTimer, AnOwnerDestroysItsTimer) {
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* owned = new TThreadedTimer(owner.get()); // owned by the component from here on
+    owned->SetInterval(20);
+    owned->SetOnTimer(recorder());
+    owned->SetEnabled(true);
+    ASSERT_TRUE(pumpUntilTicks(1));
+    EXPECT_EQ(owner->ComponentCount(), 1);
+    owner.reset();
+    const size_t atEnd = ticks.size();
+    pumpFor(100);
+    EXPECT_EQ(ticks.size(), atEnd);
+}
+
+TEST_F(ThreadedTimer, AnExceptionFromTheHandlerEndsTheTicks) {
+    onTick = [](size_t) { throw std::runtime_error("handler failed"); };
+    timer->SetInterval(20);
+    timer->SetOnTimer(recorder());
+    timer->SetEnabled(true);
+    ASSERT_TRUE(pumpUntilTicks(1));
+    pumpFor(200);
+    EXPECT_EQ(ticks.size(), 1u);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SetMainThread();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
