@@ -1,0 +1,89 @@
+// The FFT step against the bare transform it is built around, in the same process so that the
+// ratio holds on a busy machine. The step's own work (ring copy, window, magnitudes, averaging,
+// the line) should add little to the transform at the largest sizes.
+#include "ComputeSpectrum.h"
+#include "MainState.h"
+#include "SoundBuffers.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+namespace {
+
+class BenchForm : public TMainFormState {};
+
+std::vector<float> Noise(int n) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1, 1);
+    std::vector<float> x(n);
+    for (float& v : x)
+        v = u(rng);
+    return x;
+}
+
+void BM_ComputeSpectrum(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BenchForm form;
+    form.PowerV.assign(2048 * 4, 0);
+    SetSpectrumSetupPause(std::chrono::milliseconds(0));
+    FreeBuffers();
+    SpecSize = n;
+    AverageFactor = 4; // the averaging passes run
+    if (!AllocBuffers()) {
+        state.SkipWithError("no memory for the sound buffers");
+        return;
+    }
+    const auto samples = Noise(n);
+    for (int i = 0; i + 512 <= n; i += 512)
+        FftRing->Put(samples.data() + i, 512);
+    FFTRestart = true;
+    ComputeSpectrum(form, 2048); // set-up
+    NewFFTData = true;
+    ComputeSpectrum(form, 2048); // the window is made at the first spectrum
+    for (auto _ : state) {
+        ComputeSpectrum(form, 2048);
+        benchmark::DoNotOptimize(Magnitudes[100]);
+    }
+    FreeBuffers();
+    NewFFTData = false;
+}
+
+// One forward transform of the same size, planned as the FFT step's transform is planned.
+void BM_BareFFT(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    auto* in = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n));
+    auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n));
+    fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+    const auto samples = Noise(n);
+    for (int i = 0; i < n; ++i) {
+        in[i][0] = samples[i];
+        in[i][1] = 0;
+    }
+    fftwf_execute(plan); // the output's pages are touched once, as the step's are
+    for (auto _ : state) {
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(out[100][0]);
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+}
+
+} // namespace
+
+BENCHMARK(BM_ComputeSpectrum)
+    ->Arg(2048)
+    ->Arg(16384)
+    ->Arg(1048576)
+    ->Arg(8388608)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFFT)
+    ->Arg(2048)
+    ->Arg(16384)
+    ->Arg(1048576)
+    ->Arg(8388608)
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,195 @@
+#include "ComputeSpectrum.h"
+
+#include "MainState.h"
+#include "SoundBuffers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <new>
+#include <thread>
+
+int PlannedSize = 0;
+double PlannedShift = -999;
+int WindowSize = -1;
+IppFloatArray HannTable;
+IppFloatArray FftInput;
+IppFloatArray WorkBlock;
+IppFloatArray ZeroImag;
+IppComplexArray CplxIn;
+IppComplexArray CplxOut;
+
+namespace {
+
+// The transform plan: its specification in memory of our own, the work buffer, the order.
+IppByteArray FftSpecMemory;
+IppByteArray FftWorkBuffer;
+IppsFFTSpec_C_32fc* FftSpec = nullptr;
+int FftOrder = 0;
+
+UdpLineQueuer QueueUdpLine;
+std::chrono::milliseconds SetupPause{100};
+
+bool TablesReleased = false;
+
+// Makes the per-size arrays and the plan for N points; false when any of it cannot be had,
+// which leaves the step without a transform until the next set-up.
+bool MakeTransform(int n) {
+    WorkBlock.reset();
+    CplxIn.reset();
+    CplxOut.reset();
+    ZeroImag.reset();
+    if (n < 2 || n > MaxFftSize) return false;
+    WorkBlock.reset(ippsMalloc_32f(n));
+    CplxIn.reset(ippsMalloc_32fc(n));
+    CplxOut.reset(ippsMalloc_32fc(n));
+    ZeroImag.reset(ippsMalloc_32f(n));
+    if (!WorkBlock || !CplxIn || !CplxOut || !ZeroImag) return false;
+    return true;
+}
+
+bool MakePlan(int order) {
+    FftSpec = nullptr;
+    FftSpecMemory.reset();
+    FftWorkBuffer.reset();
+    int specSize = 0, initSize = 0, workSize = 0;
+    if (ippsFFTGetSize_C_32fc(order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &specSize, &initSize,
+                              &workSize) != ippStsNoErr)
+        return false;
+    FftSpecMemory.reset(ippsMalloc_8u(specSize));
+    IppByteArray initBuffer(initSize > 0 ? ippsMalloc_8u(initSize) : nullptr);
+    if (workSize > 0) FftWorkBuffer.reset(ippsMalloc_8u(workSize));
+    if (!FftSpecMemory || (initSize > 0 && !initBuffer) || (workSize > 0 && !FftWorkBuffer))
+        return false;
+    IppsFFTSpec_C_32fc* spec = nullptr;
+    if (ippsFFTInit_C_32fc(&spec, order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, FftSpecMemory.get(),
+                           initBuffer.get()) != ippStsNoErr)
+        return false;
+    FftSpec = spec;
+    return true;
+}
+
+void SetUp(TMainFormState& form, int points) {
+    ModeChanging = false;
+    FFTRestart = false;
+    PlannedSize = SpecSize;
+    PlannedShift = ShiftFreq;
+    const int n = PlannedSize;
+
+    const bool arraysMade = MakeTransform(n);
+    {
+        std::lock_guard lock(form.SpectrumLock);
+        if (AllocatedSize >= n && Magnitudes && Averages && n >= 0) {
+            std::fill_n(Magnitudes.get(), n / 2 + 1, 0.0f);
+            std::fill_n(Averages.get(), n / 2 + 1, 0.0f);
+        }
+        const int cleared = std::clamp(points, 0, static_cast<int>(form.SpectrumPoints.size()));
+        std::fill_n(form.SpectrumPoints.begin(), cleared, 0.0f);
+    }
+    WindowSize = -1;
+    form.BinWidth = form.ProcessedRate / n;
+    FftOrder = static_cast<int>(std::log(static_cast<float>(n)) / std::log(2.0) + 0.0001);
+    if (!arraysMade || !MakePlan(FftOrder)) {
+        FftSpec = nullptr;
+    } else {
+        std::fill_n(ZeroImag.get(), n, 0.0f);
+    }
+    std::this_thread::sleep_for(SetupPause);
+}
+
+void MakeHannWindow(int n) {
+    for (int i = 0; i < n; ++i)
+        HannTable[i] = static_cast<float>((1 - std::cos(6.283185307179586 * i / n)) * 0.5 * 1.7);
+    WindowSize = n;
+}
+
+// Step 13: the displayed part of the line, from bin s on. Bins past the arrays (a view the
+// caller should not have allowed) read as 0.
+void StoreLine(TMainFormState& form, int points, float k) {
+    const int n = PlannedSize;
+    const int length = n / 2 + 1024;
+    const int s = static_cast<int>(std::trunc(form.DisplayStart / form.BinWidth + 0.5));
+    std::vector<double>& power = form.HVStyle == 'V' ? form.PowerV : form.PowerH;
+    points = std::clamp(points, 0, static_cast<int>(form.SpectrumPoints.size()));
+    const int linePower = std::min(points, static_cast<int>(power.size()));
+    for (int i = 0; i < points; ++i) {
+        const int bin = s + i;
+        const bool inside = bin >= 0 && bin < length;
+        const float a = inside ? Averages[bin] : 0.0f;
+        const float m = inside ? Magnitudes[bin] : 0.0f;
+        if (i < linePower) power[i] = AvgBoth ? a : m;
+        form.SpectrumPoints[i] = k > 1 ? a : m;
+        form.WaterfallPoints[i] = AvgBoth ? a : m;
+    }
+}
+
+} // namespace
+
+void SetUdpLineQueuer(UdpLineQueuer queuer) {
+    QueueUdpLine = std::move(queuer);
+}
+
+void SetSpectrumSetupPause(std::chrono::milliseconds pause) {
+    SetupPause = pause;
+}
+
+void ComputeSpectrum(TMainFormState& form, int points) {
+    if (Exiting) {
+        if (!TablesReleased) {
+            HannTable.reset();
+            FftInput.reset();
+            TablesReleased = true;
+        }
+        return;
+    }
+    // Made once; made again only should a step follow an exit that was called off.
+    if (!HannTable || !FftInput) {
+        HannTable.reset(ippsMalloc_32f(MaxFftSize));
+        FftInput.reset(ippsMalloc_32f(MaxFftSize));
+        TablesReleased = false;
+        WindowSize = -1;
+        if (!HannTable || !FftInput) return;
+    }
+
+    if (ModeChanging || FFTRestart || SpecSize != PlannedSize || ShiftFreq != PlannedShift) {
+        SetUp(form, points);
+        return;
+    }
+    if (!NewFFTData) return;
+    const int n = PlannedSize;
+    // No transform (the set-up found no memory), or no ring of this size to read.
+    if (!FftSpec || !FftRing || FftRing->Size() != n || AllocatedSize < n) return;
+
+    if (WindowSize != n) MakeHannWindow(n);
+    {
+        std::lock_guard lock(form.FFTRingLock);
+        FftRing->ReadAll(WorkBlock.get());
+    }
+    if (form.Priv == 0) ippsMul_32f_I(HannTable.get(), WorkBlock.get(), n);
+    ippsCopy_32f(WorkBlock.get(), FftInput.get(), n);
+    ippsRealToCplx_32f(FftInput.get(), ZeroImag.get(), CplxIn.get(), n);
+    ippsFFTFwd_CToC_32fc(CplxIn.get(), CplxOut.get(), FftSpec, FftWorkBuffer.get());
+
+    std::lock_guard lock(form.SpectrumLock);
+    const int half = n / 2;
+    ippsMagnitude_32fc(CplxOut.get(), Magnitudes.get(), half + 1);
+    ippsMulC_32f_I(static_cast<float>(Decim1), Magnitudes.get(), half + 1);
+    Magnitudes[0] = 0;
+
+    const float k = form.QRSMode == 4 ? 1.0f : AverageFactor;
+    if (k > 1) {
+        ippsMulC_32f_I(k - 1, Averages.get(), half);
+        ippsAdd_32f_I(Magnitudes.get(), Averages.get(), half);
+        ippsMulC_32f_I(1 / k, Averages.get(), half);
+    } else {
+        ippsCopy_32f(Magnitudes.get(), Averages.get(), half);
+    }
+
+    if (form.FileLogOn && form.LogFileIntv == 0 && !form.LogBusy && NewLogData)
+        SetEvent(form.LogEvent);
+
+    StoreLine(form, points, k);
+
+    if (form.UdpSender && !form.UdpBusy && NewUdpData && QueueUdpLine && QueueUdpLine(form))
+        NewUdpData = false;
+}

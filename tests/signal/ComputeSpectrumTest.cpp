@@ -1,0 +1,339 @@
+#include "Classes.h"
+#include "ComputeSpectrum.h"
+#include "MainState.h"
+#include "SoundBuffers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class TestForm : public TMainFormState {};
+
+constexpr int N = 2048;
+constexpr int Points = 600;
+
+// A form and sound buffers for 2048 points, the transform already set up by a first call.
+class Spectrum : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetSpectrumSetupPause(0ms);
+        SetUdpLineQueuer(nullptr);
+        FreeBuffers();
+        SpecSize = N;
+        Decim1 = 8;
+        ShiftFreq = 0;
+        AverageFactor = 1;
+        AvgBoth = false;
+        Exiting = false;
+        ModeChanging = false;
+        NewFFTData = NewLogData = NewUdpData = false;
+        form.ProcessedRate = 6000;
+        form.QRSMode = 5;
+        form.Priv = 0;
+        form.HVStyle = 'V';
+        form.DisplayStart = 0;
+        form.PowerH.assign(Points * 4, -1);
+        form.PowerV.assign(Points * 4, -1);
+        ASSERT_TRUE(AllocBuffers());
+        FFTRestart = true;
+        ComputeSpectrum(form, Points);
+        ASSERT_EQ(PlannedSize, N);
+    }
+    void TearDown() override {
+        FreeBuffers();
+        SetSpectrumSetupPause(100ms);
+        SetUdpLineQueuer(nullptr);
+    }
+
+    // Fills the ring with a sine of a whole number of cycles, or with any samples.
+    static void FillRing(const std::vector<float>& samples) {
+        std::lock_guard lock(MainForm->FFTRingLock);
+        for (std::size_t i = 0; i < samples.size(); i += 512)
+            ASSERT_TRUE(FftRing->Put(samples.data() + i, 512));
+    }
+    static std::vector<float> Sine(int bin, int n = N) {
+        std::vector<float> x(n);
+        for (int i = 0; i < n; ++i)
+            x[i] = float(std::sin(2 * M_PI * bin * i / n));
+        return x;
+    }
+    static std::vector<float> Noise() {
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> u(-1, 1);
+        std::vector<float> x(N);
+        for (float& v : x)
+            v = u(rng);
+        return x;
+    }
+    // One step with new data.
+    void Step() {
+        NewFFTData = true;
+        ComputeSpectrum(form, Points);
+    }
+
+    TestForm form;
+};
+
+TEST_F(Spectrum, ASetUpReadiesTheTransformAndYieldsNoSpectrum) {
+    EXPECT_FALSE(FFTRestart);
+    EXPECT_EQ(PlannedShift, 0.0);
+    EXPECT_EQ(WindowSize, -1);
+    EXPECT_DOUBLE_EQ(form.BinWidth, 6000.0 / N);
+    for (int i = 0; i < Points; ++i)
+        ASSERT_EQ(form.SpectrumPoints[i], 0.0f);
+}
+
+TEST_F(Spectrum, NothingHappensWithoutNewData) {
+    FillRing(Sine(100));
+    ComputeSpectrum(form, Points); // NewFFTData clear
+    EXPECT_EQ(Magnitudes[100], 0.0f);
+    EXPECT_EQ(WindowSize, -1);
+    EXPECT_EQ(form.PowerV[100], -1.0);
+    Step();
+    EXPECT_GT(Magnitudes[100], 0.0f);
+    EXPECT_TRUE(NewFFTData) << "the step does not clear the new-data flag";
+}
+
+TEST_F(Spectrum, AWindowedSineGivesTheHannPeakTimesTheDecimation) {
+    FillRing(Sine(100));
+    Step();
+    EXPECT_EQ(WindowSize, N);
+    EXPECT_EQ(Magnitudes[0], 0.0f);
+    const double peak = 1.7 * 0.5 * N / 2 * 8;
+    EXPECT_NEAR(Magnitudes[100], peak, peak * 1e-4);
+    // The periodic Hann window spreads a whole-bin sine over exactly three bins.
+    EXPECT_NEAR(Magnitudes[99], peak / 2, peak * 1e-4);
+    EXPECT_NEAR(Magnitudes[101], peak / 2, peak * 1e-4);
+    EXPECT_NEAR(Magnitudes[98], 0, peak * 1e-4);
+    EXPECT_NEAR(Magnitudes[102], 0, peak * 1e-4);
+    EXPECT_FLOAT_EQ(HannTable[N / 2], 1.7f);
+    EXPECT_EQ(HannTable[0], 0.0f);
+}
+
+TEST_F(Spectrum, WithoutTheWindowASineGivesHalfTheSizeTimesTheDecimation) {
+    form.Priv = 1;
+    FillRing(Sine(100));
+    Step();
+    const double peak = N / 2.0 * 8;
+    EXPECT_NEAR(Magnitudes[100], peak, peak * 1e-4);
+    EXPECT_NEAR(Magnitudes[99], 0, peak * 1e-4);
+    EXPECT_EQ(Magnitudes[0], 0.0f);
+}
+
+TEST_F(Spectrum, AveragingConvergesByOneKthPerStep) {
+    AverageFactor = 4;
+    form.Priv = 1;
+    FillRing(Sine(100));
+    const float m = N / 2.0f * 8;
+    for (double expected : {m / 4.0, 7 * m / 16.0, 37 * m / 64.0}) {
+        Step();
+        EXPECT_NEAR(Averages[100], expected, m * 1e-5);
+        EXPECT_NEAR(Magnitudes[100], m, m * 1e-5);
+        // With averaging on, the spectrum shows the averages; the waterfall shows the plain
+        // magnitudes unless AvgBoth asks for the averages too.
+        EXPECT_EQ(form.SpectrumPoints[100], Averages[100]);
+        EXPECT_EQ(form.WaterfallPoints[100], Magnitudes[100]);
+        EXPECT_EQ(form.PowerV[100], double(Magnitudes[100]));
+    }
+    AvgBoth = true;
+    Step();
+    EXPECT_EQ(form.WaterfallPoints[100], Averages[100]);
+    EXPECT_EQ(form.PowerV[100], double(Averages[100]));
+    EXPECT_EQ(form.SpectrumPoints[100], Averages[100]);
+}
+
+TEST_F(Spectrum, CwModeIgnoresTheAveragingFactor) {
+    AverageFactor = 4;
+    form.QRSMode = 4;
+    Averages[N / 2] = 123; // the top element is never written by a step
+    FillRing(Noise());
+    Step();
+    for (int k = 0; k < N / 2; ++k)
+        ASSERT_EQ(Averages[k], Magnitudes[k]) << "bin " << k;
+    EXPECT_EQ(Averages[N / 2], 123.0f);
+    for (int i = 0; i < Points; ++i)
+        ASSERT_EQ(form.SpectrumPoints[i], Magnitudes[i]);
+}
+
+TEST_F(Spectrum, TheLineStartsAtTheRoundedDisplayStart) {
+    form.DisplayStart = 10.5 * form.BinWidth;
+    FillRing(Noise());
+    Step();
+    for (int i = 0; i < Points; ++i) {
+        ASSERT_EQ(form.WaterfallPoints[i], Magnitudes[11 + i]) << "point " << i;
+        ASSERT_EQ(form.SpectrumPoints[i], Magnitudes[11 + i]);
+        ASSERT_EQ(form.PowerV[i], double(Magnitudes[11 + i]));
+    }
+    EXPECT_NE(Magnitudes[10], Magnitudes[11]);
+    EXPECT_EQ(form.PowerV[Points], -1.0) << "only the newest line is written";
+}
+
+TEST_F(Spectrum, TheHorizontalLayoutWritesItsOwnPowerArray) {
+    form.HVStyle = 'H';
+    FillRing(Sine(100));
+    Step();
+    EXPECT_EQ(form.PowerH[100], double(Magnitudes[100]));
+    EXPECT_EQ(form.PowerV[100], -1.0);
+}
+
+TEST_F(Spectrum, AViewPastTheArraysReadsZerosInsteadOfOtherMemory) {
+    form.DisplayStart = (N / 2 + 1024 - 100) * form.BinWidth;
+    FillRing(Noise());
+    Step();
+    EXPECT_EQ(form.WaterfallPoints[99], Magnitudes[N / 2 + 1023]);
+    for (int i = 100; i < Points; ++i)
+        ASSERT_EQ(form.WaterfallPoints[i], 0.0f);
+}
+
+// Whatever asks for a new set-up: the call sets up, clears the request and yields nothing;
+// the next call with data yields a spectrum again.
+TEST_F(Spectrum, ChangesAndRestartsSetTheTransformUpAgain) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"shift frequency", [] { ShiftFreq += 1000; }},
+        {"FFTRestart", [] { FFTRestart = true; }},
+        {"ModeChanging", [] { ModeChanging = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillRing(Sine(100));
+        Step();
+        ASSERT_GT(Magnitudes[100], 0.0f);
+        form.SpectrumPoints[100] = 5;
+        c.change();
+        Step();
+        EXPECT_FALSE(FFTRestart);
+        EXPECT_FALSE(ModeChanging);
+        EXPECT_EQ(PlannedShift, ShiftFreq);
+        EXPECT_EQ(WindowSize, -1);
+        EXPECT_EQ(Magnitudes[100], 0.0f) << "the spectrum arrays start from zero";
+        EXPECT_EQ(Averages[100], 0.0f);
+        EXPECT_EQ(form.SpectrumPoints[100], 0.0f);
+        Step();
+        EXPECT_GT(Magnitudes[100], 0.0f);
+    }
+}
+
+TEST_F(Spectrum, ANewFftSizeTakesEffectAtTheNextCall) {
+    FreeBuffers();
+    SpecSize = 4096;
+    ASSERT_TRUE(AllocBuffers());
+    form.Priv = 1;
+    Step();
+    EXPECT_EQ(PlannedSize, 4096);
+    EXPECT_DOUBLE_EQ(form.BinWidth, 6000.0 / 4096);
+    FillRing(Sine(100, 4096));
+    Step();
+    EXPECT_NEAR(Magnitudes[100], 4096 / 2.0 * 8, 4096 * 8e-4);
+}
+
+TEST_F(Spectrum, TheFileLogIsWokenOnlyWhenItWritesEverySpectrumAndIsReady) {
+    struct Case {
+        bool fileLogOn;
+        int interval;
+        bool logBusy;
+        bool newLogData;
+        bool woken;
+    };
+    const Case cases[] = {
+        {true, 0, false, true, true},   {false, 0, false, true, false},
+        {true, 10, false, true, false}, {true, 0, true, true, false},
+        {true, 0, false, false, false},
+    };
+    FillRing(Sine(100));
+    for (const Case& c : cases) {
+        form.FileLogOn = c.fileLogOn;
+        form.LogFileIntv = c.interval;
+        form.LogBusy = c.logBusy;
+        NewLogData = c.newLogData;
+        Step();
+        EXPECT_EQ(WaitForSingleObject(form.LogEvent, 0) == WAIT_OBJECT_0, c.woken)
+            << "on " << c.fileLogOn << " interval " << c.interval << " busy " << c.logBusy
+            << " new data " << c.newLogData;
+        EXPECT_EQ(NewLogData.load(), c.newLogData) << "the log writer clears it, not the step";
+    }
+}
+
+class NeverStarted : public TThread {
+public:
+    NeverStarted() : TThread(true) {}
+
+protected:
+    void Execute() override {}
+};
+
+TEST_F(Spectrum, AUdpLineIsQueuedFromTheNewestLineWhenTheSenderIsReady) {
+    struct Case {
+        bool sender;
+        bool busy;
+        bool newData;
+        bool lineIsNew;
+        bool asked;
+        bool newDataAfter;
+    };
+    const Case cases[] = {
+        {true, false, true, true, true, false},   {true, false, true, false, true, true},
+        {false, false, true, true, false, true},  {true, true, true, true, false, true},
+        {true, false, false, true, false, false},
+    };
+    NeverStarted sender;
+    FillRing(Noise());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "sender " << c.sender << " busy " << c.busy << " new data " << c.newData
+                     << " new line " << c.lineIsNew);
+        int asked = 0;
+        bool lockHeld = false;
+        float lineValue = -1;
+        SetUdpLineQueuer([&](TMainFormState& f) {
+            ++asked;
+            lineValue = f.WaterfallPoints[7];
+            std::thread other([&] {
+                lockHeld = !f.SpectrumLock.TryEnter();
+                if (!lockHeld) f.SpectrumLock.Leave();
+            });
+            other.join();
+            return c.lineIsNew;
+        });
+        form.UdpSender = c.sender ? &sender : nullptr;
+        form.UdpBusy = c.busy;
+        NewUdpData = c.newData;
+        form.WaterfallPoints[7] = -2;
+        Step();
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(NewUdpData.load(), c.newDataAfter);
+        if (c.asked) {
+            EXPECT_TRUE(lockHeld) << "the line is built under SpectrumLock";
+            EXPECT_EQ(lineValue, Magnitudes[7]) << "the line is built from the newest spectrum";
+        }
+    }
+    form.UdpSender = nullptr;
+}
+
+TEST_F(Spectrum, ExitingReleasesTheTablesAndStopsTheSteps) {
+    FillRing(Sine(100));
+    Exiting = true;
+    Step();
+    EXPECT_FALSE(HannTable);
+    EXPECT_FALSE(FftInput);
+    EXPECT_EQ(Magnitudes[100], 0.0f);
+    Step();
+    EXPECT_EQ(Magnitudes[100], 0.0f);
+    Exiting = false;
+    Step();
+    EXPECT_TRUE(HannTable && FftInput);
+    EXPECT_GT(Magnitudes[100], 0.0f);
+}
+
+} // namespace
