@@ -39,7 +39,7 @@ bool MakeTransform(int n) {
     CplxIn.reset();
     CplxOut.reset();
     ZeroImag.reset();
-    if (n < 2 || n > MaxFftSize) return false;
+    if (n < 2 || n > MaxFftSize || (n & (n - 1)) != 0) return false;
     WorkBlock.reset(ippsMalloc_32f(n));
     CplxIn.reset(ippsMalloc_32fc(n));
     CplxOut.reset(ippsMalloc_32fc(n));
@@ -79,7 +79,7 @@ void SetUp(TMainFormState& form, int points) {
     const bool arraysMade = MakeTransform(n);
     {
         std::lock_guard lock(form.SpectrumLock);
-        if (AllocatedSize >= n && Magnitudes && Averages && n >= 0) {
+        if (AllocatedSize >= n && n > 0 && Magnitudes && Averages) {
             std::fill_n(Magnitudes.get(), n / 2 + 1, 0.0f);
             std::fill_n(Averages.get(), n / 2 + 1, 0.0f);
         }
@@ -87,13 +87,14 @@ void SetUp(TMainFormState& form, int points) {
         std::fill_n(form.SpectrumPoints.begin(), cleared, 0.0f);
     }
     WindowSize = -1;
-    form.BinWidth = form.ProcessedRate / n;
-    FftOrder = static_cast<int>(std::log(static_cast<float>(n)) / std::log(2.0) + 0.0001);
-    if (!arraysMade || !MakePlan(FftOrder)) {
-        FftSpec = nullptr;
-    } else {
+    // Without the arrays (an FFT size out of range, or no memory) the step has no transform
+    // and yields no spectrum until the next set-up.
+    if (arraysMade) {
+        form.BinWidth = form.ProcessedRate / n;
+        FftOrder = static_cast<int>(std::log(static_cast<float>(n)) / std::log(2.0) + 0.0001);
         std::fill_n(ZeroImag.get(), n, 0.0f);
     }
+    if (!arraysMade || !MakePlan(FftOrder)) FftSpec = nullptr;
     std::this_thread::sleep_for(SetupPause);
 }
 

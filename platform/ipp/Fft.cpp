@@ -26,8 +26,6 @@ struct PlanKey {
     }
 };
 
-std::mutex planMutex;
-
 // A plan made on scratch arrays: with FFTW_ESTIMATE the planner does not touch them, so their
 // pages are never committed, even for millions of points.
 fftwf_plan makePlan(const PlanKey& key) {
@@ -63,14 +61,38 @@ fftwf_plan makePlan(const PlanKey& key) {
     return plan;
 }
 
+// The plans of the process, destroyed at its end (no transform runs then).
+class PlanCache {
+public:
+    PlanCache() {
+        // Other code in the process (a DSP library, say) may plan FFTW transforms in its own
+        // threads; FFTW then serialises every planner call, not only ours.
+        fftwf_make_planner_thread_safe();
+    }
+    ~PlanCache() {
+        for (auto& [key, plan] : plans)
+            fftwf_destroy_plan(plan);
+    }
+    PlanCache(const PlanCache&) = delete;
+    PlanCache& operator=(const PlanCache&) = delete;
+
+    fftwf_plan Get(const PlanKey& key) {
+        std::lock_guard lock(mutex);
+        auto it = plans.find(key);
+        if (it != plans.end()) return it->second;
+        fftwf_plan plan = makePlan(key);
+        if (plan) plans.emplace(key, plan);
+        return plan;
+    }
+
+private:
+    std::mutex mutex;
+    std::map<PlanKey, fftwf_plan> plans;
+};
+
 fftwf_plan cachedPlan(const PlanKey& key) {
-    static std::map<PlanKey, fftwf_plan> cache;
-    std::lock_guard lock(planMutex);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    fftwf_plan plan = makePlan(key);
-    if (plan) cache.emplace(key, plan);
-    return plan;
+    static PlanCache cache;
+    return cache.Get(key);
 }
 
 bool isAligned(const void* p) {
