@@ -1,5 +1,5 @@
-#include "Classes.h"
 #include "ComputeSpectrum.h"
+#include "Classes.h"
 #include "MainState.h"
 #include "SoundBuffers.h"
 
@@ -236,6 +236,22 @@ TEST_F(Spectrum, ANewFftSizeTakesEffectAtTheNextCall) {
     FillRing(Sine(100, 4096));
     Step();
     EXPECT_NEAR(Magnitudes[100], 4096 / 2.0 * 8, 4096 * 8e-4);
+}
+
+// A size whose buffers were not made (AllocBuffers keeps the old ones) or that the transform
+// cannot take gives no spectrum rather than reading past the ring.
+TEST_F(Spectrum, NoSpectrumWithoutBuffersOrTransformOfTheSize) {
+    FillRing(Sine(100));
+    for (int size : {4096, 3000}) {
+        SCOPED_TRACE(size);
+        SpecSize = size;
+        ASSERT_TRUE(AllocBuffers());
+        Step(); // set-up
+        EXPECT_EQ(PlannedSize, size);
+        Step();
+        EXPECT_EQ(Magnitudes[100], 0.0f);
+        EXPECT_EQ(form.PowerV[100], -1.0);
+    }
 }
 
 TEST_F(Spectrum, TheFileLogIsWokenOnlyWhenItWritesEverySpectrumAndIsReady) {
