@@ -104,7 +104,7 @@ void MakeHannWindow(int n) {
     WindowSize = n;
 }
 
-// Step 13: the displayed part of the line, from bin s on. Bins past the arrays (a view the
+// The displayed part of the line, from bin s on. Bins past the arrays (a view the
 // caller should not have allowed) read as 0.
 void StoreLine(TMainFormState& form, int points, float k) {
     const int n = PlannedSize;
