@@ -4,6 +4,7 @@
 #include "ComputeSpectrum.h"
 #include "MainState.h"
 #include "SoundBuffers.h"
+#include "support/RecordingMainForm.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-class BenchForm : public TMainFormState {};
+class BenchForm : public TRecordingMainForm {};
 
 std::vector<float> Noise(int n) {
     std::mt19937 rng(5);

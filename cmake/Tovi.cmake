@@ -9,14 +9,18 @@ endfunction()
 
 # tovi_test(name SOURCES ... LIBS ...) : one gtest program; each test case becomes a ctest test,
 # discovered when ctest runs, so that ctest -j spreads the cases over the cores.
+# RESOURCE_LOCK name: cases of programs that share the name never run at the same time.
 function(tovi_test name)
-    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "QT" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     set(_props TIMEOUT 300)
     if(T_QT)
         list(APPEND _props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_NO_GLIB=1")
+    endif()
+    if(T_RESOURCE_LOCK)
+        list(APPEND _props RESOURCE_LOCK ${T_RESOURCE_LOCK})
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES ${_props})

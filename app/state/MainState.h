@@ -6,6 +6,7 @@
 // the window actions declared at the end; every other part reaches the one instance through
 // the pointer MainForm.
 
+#include "SelWasapiCardChoice.h"
 #include "Windows.h"
 
 #include <atomic>
@@ -138,8 +139,30 @@ public:
     TCriticalSection FifoLock;     // the input FIFO
     TCriticalSection SpectrumLock; // the newest spectrum line; re-entered by the UDP line builder
 
+    // ---- the sound input the card-choice dialog keeps (its dialog shows and edits it) ----
+    TSelWasapiCardChoice CardChoice;
+
+    // ---- the sound input stream (units Wasapi and Checksampling, in signal/) ----
+    // 0 ready and the saved device valid; 1 PortAudio could not start (reported, the program
+    // is ending); -1 the saved device is gone or has another name.
+    int InitPa();
+    // Whether the chosen device takes the rate (in the user range: the card rate that covers
+    // the frequency); when it does, SampleRate holds that rate.
+    bool CheckSamplingRate(double value);
+    // Opens the input stream on the chosen device: 0, or PortAudio's error code.
+    int StartPa();
+    void StopPa();
+    // Reports a PortAudio failure and ends the program.
+    void fatal_PaError(int code);
+
     // ---- what worker threads and the signal chain ask of the window ----
     // Each is called in the GUI thread (callers hand it over); the main window implements them.
+    virtual void SaveSettings(const std::string& name) = 0;
+    virtual void BStartStopClick(TObject* Sender) = 0;
+    // Application->Terminate: the message loop ends once the exit sequence has run.
+    virtual void ApplicationTerminate() = 0;
+    // Closes the main window, which runs the close query and the exit sequence once.
+    virtual void Close() = 0;
 };
 
 // The one instance, valid from the moment its construction begins.

@@ -1,6 +1,7 @@
 #include "ComputeSpectrum.h"
 #include "Classes.h"
 #include "MainState.h"
+#include "support/RecordingMainForm.h"
 #include "SoundBuffers.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class TestForm : public TMainFormState {};
+class TestForm : public TRecordingMainForm {};
 
 constexpr int N = 2048;
 constexpr int Points = 600;

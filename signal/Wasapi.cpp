@@ -1,0 +1,153 @@
+#include "Wasapi.h"
+
+#include "Dialogs.h"
+#include "MainState.h"
+#include "SoundBuffers.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+std::string Format(const char* format, const char* a, const char* b) {
+    char text[1024];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+} // namespace
+
+std::vector<TListedDevice> ListInputDevices(int limit) {
+    std::vector<TListedDevice> listed;
+    const int count = Pa_GetDeviceCount();
+    for (int i = 0; i < count && static_cast<int>(listed.size()) < limit; ++i) {
+        const PaDeviceInfo* device = Pa_GetDeviceInfo(i);
+        if (!device || device->maxInputChannels <= 0 || !device->name) continue;
+        const PaHostApiInfo* api = Pa_GetHostApiInfo(device->hostApi);
+        if (!api || !api->name || std::string(api->name) != SoundHostApiName) continue;
+        listed.push_back({i, device->name});
+    }
+    return listed;
+}
+
+PaStreamParameters InputStreamParameters(int device) {
+    PaStreamParameters parameters{};
+    parameters.device = device;
+    parameters.channelCount = 1;
+    parameters.sampleFormat = paFloat32;
+    parameters.suggestedLatency = 0;
+    // ALSA has no counterpart of the exclusive-mode stream record, so none is passed.
+    parameters.hostApiSpecificStreamInfo = nullptr;
+    return parameters;
+}
+
+int TMainFormState::InitPa() {
+    const PaError result = Pa_Initialize();
+    if (result != paNoError) {
+        fatal_PaError(result);
+        return 1;
+    }
+    // An index past the device count (or below 0) gives no information.
+    const PaDeviceInfo* device = Pa_GetDeviceInfo(CardChoice.ChosenDevice);
+    if (!device) return -1;
+    if (device->name && CardChoice.DeviceName == device->name) {
+        PaReady = true;
+        return 0;
+    }
+    MessageBox(
+        nullptr,
+        "Windows audio devices configuration has changed since last time\n\n\t\t\tRespecify.",
+        "Tovi V2 warning", MB_OK);
+    CardChoice.ListPos = 0;
+    return -1;
+}
+
+int TMainFormState::StartPa() {
+    if (StreamStarted == 1) return 0;
+    if (!PaReady) InitPa();
+
+    if (Pa_GetDeviceCount() <= 0) {
+        MessageBox(nullptr, "No audio devices !", "Tovi V2", MB_OK | MB_ICONWARNING);
+        return PaCodeInvalidDevice;
+    }
+
+    const PaStreamParameters input = InputStreamParameters(CardChoice.ChosenDevice);
+    ::PaStream* stream = nullptr;
+    const PaError result = Pa_OpenStream(&stream, &input, nullptr, static_cast<double>(StreamRate),
+                                         SoundBlockFrames, paNoFlag, InputStreamCallback, this);
+    if (result == paNoError) PaStream = static_cast<PaStreamHandle*>(stream);
+
+    if (result == PaCodeInvalidSampleRate) {
+        PaReady = false;
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "PortAudio reports that a sampling rate value of %f samples/second is not "
+                      "supported by the currently chosen sound device. \t  \n\nTry to invert the "
+                      "Exclusive mode setting in the Setup menu, then press Start",
+                      SampleRate);
+        MessageBox(MsgOwner, text, "Tovi V2", MB_OK | MB_ICONWARNING);
+        return result;
+    }
+    if (result == PaCodeInvalidDevice) {
+        PaReady = false;
+        MessageBox(MsgOwner,
+                   "PortAudio reports that the sound device is invalid.\nMake sure that no other "
+                   "audio-related programs are using this device, then restart Tovi",
+                   "Tovi V2", MB_OK | MB_ICONWARNING);
+        return result;
+    }
+    if (result != paNoError) {
+        fatal_PaError(result);
+        Pa_Terminate();
+    }
+    SaveSettings("Wine");
+    return result;
+}
+
+void TMainFormState::StopPa() {
+    if (PaStream) {
+        ::PaStream* stream = PaStream;
+        PaError result = paNoError;
+        if (Pa_IsStreamActive(stream) == 1) result = Pa_StopStream(stream);
+        if (result != paNoError) fatal_PaError(result);
+        result = Pa_CloseStream(stream);
+        if (result != paNoError) fatal_PaError(result);
+        PaStream = nullptr;
+    }
+    Pa_Terminate();
+    PaReady = false;
+}
+
+void TMainFormState::fatal_PaError(int code) {
+    PaReady = false;
+    MessageBox(MsgOwner,
+               Format("%s\n\nPortAudio error: %s\n\n\tTry to Restart Tovi", Pa_GetVersionText(),
+                      Pa_GetErrorText(code)),
+               "Tovi V2", MB_OK | MB_ICONWARNING);
+    ApplicationTerminate();
+    Close();
+}
+
+int InputStreamCallback(const void* input, void*, unsigned long frameCount,
+                        const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* userData) {
+    if (!PaReady) return paContinue;
+    auto* form = static_cast<TMainFormState*>(userData);
+    const auto* samples = static_cast<const float*>(input);
+    const int n = static_cast<int>(frameCount);
+    {
+        std::lock_guard lock(form->FifoLock);
+        // The buffers are remade only while the stream is closed; a missing FIFO or a block
+        // without samples is skipped rather than trusted.
+        if (samples && n > 0 && Fifo) {
+            // A full FIFO means the processing thread has stalled: what it holds is stale, so
+            // it is dropped at once and the newest block kept. One clear always makes room for
+            // a block, so one more put is all it takes.
+            if (!Fifo->Put(samples, n)) {
+                Fifo->Clear();
+                Fifo->Put(samples, n);
+            }
+        }
+    }
+    SetEvent(form->SamplesReadyEvent);
+    return paContinue;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The main form's state with the window's actions recorded instead of done, in the order they
+// were asked for, for tests of code that asks the window for something.
+
+#include "MainState.h"
+
+#include <string>
+#include <vector>
+
+class TRecordingMainForm : public TMainFormState {
+public:
+    void SaveSettings(const std::string& name) override {
+        Actions.push_back("SaveSettings " + name);
+    }
+    void BStartStopClick(TObject*) override { Actions.push_back("BStartStopClick"); }
+    void ApplicationTerminate() override { Actions.push_back("ApplicationTerminate"); }
+    void Close() override { Actions.push_back("Close"); }
+
+    std::vector<std::string> Actions;
+};

@@ -1,0 +1,192 @@
+#include "SoundRig.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const fs::path candidate = fs::path(dir) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    throw std::runtime_error(name + " is not installed (scripts/setup installs jackd2)");
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+} // namespace
+
+std::vector<float> RampSamples(int count) {
+    std::vector<float> samples(count);
+    // Exact in float and never repeating within 2^24 samples.
+    for (int i = 0; i < count; ++i)
+        samples[i] = static_cast<float>(i % 16777216) / 16777216.0f;
+    return samples;
+}
+
+TSoundRig::TSoundRig(TRigOptions options) : options_(std::move(options)) {
+    static std::atomic<int> counter{0};
+    char pattern[] = "/tmp/tovi-sound-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
+    folder_ = pattern;
+    serverName_ = "tovi-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    try {
+        WriteConfiguration();
+        ::setenv("ALSA_CONFIG_PATH", (fs::path(folder_) / "asound.conf").c_str(), 1);
+        ::setenv("JACK_DEFAULT_SERVER", serverName_.c_str(), 1);
+        // Clients must never start a server of their own behind the test's back.
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        if (options_.StartServer) {
+            StartServer();
+            WaitUntilReady();
+        }
+    } catch (...) {
+        StopServer();
+        fs::remove_all(folder_);
+        throw;
+    }
+}
+
+TSoundRig::~TSoundRig() {
+    StopServer();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+void TSoundRig::WriteConfiguration() {
+    std::ofstream conf(fs::path(folder_) / "asound.conf");
+    for (size_t i = 0; i < options_.Inputs.size(); ++i) {
+        const TRigInput& input = options_.Inputs[i];
+        const fs::path raw = fs::path(folder_) / ("input" + std::to_string(i) + ".raw");
+        std::ofstream samples(raw, std::ios::binary);
+        samples.write(reinterpret_cast<const char*>(input.Samples.data()),
+                      static_cast<std::streamsize>(input.Samples.size() * sizeof(float)));
+        if (!samples) throw std::runtime_error("cannot write " + raw.string());
+        conf << "pcm." << Quoted(input.Name) << " {\n"
+             << "    type file\n"
+             << "    file \"/dev/null\"\n"
+             << "    infile " << Quoted(raw) << "\n"
+             << "    format \"raw\"\n"
+             << "    slave.pcm {\n"
+             << "        type jack\n"
+             << "        capture_ports { 0 system:capture_1 }\n"
+             << "    }\n"
+             << "}\n";
+    }
+    for (const std::string& name : options_.OutputsOnly)
+        conf << "pcm." << Quoted(name) << " {\n"
+             << "    type jack\n"
+             << "    playback_ports { 0 system:playback_1 }\n"
+             << "}\n";
+    // PortAudio 19.6 aborts while listing devices when the configuration has no "default"
+    // PCM; an output-only one keeps the list of inputs exactly what the test defines.
+    conf << "pcm.default {\n"
+         << "    type jack\n"
+         << "    playback_ports { 0 system:playback_1 }\n"
+         << "}\n";
+    if (!conf) throw std::runtime_error("cannot write the ALSA configuration");
+}
+
+void TSoundRig::StartServer() {
+    const std::string jackd = FindProgram("jackd");
+    const std::string log = (fs::path(folder_) / "jackd.log").string();
+    const std::string rate = std::to_string(options_.Rate);
+    std::vector<std::string> args = {jackd, "-n", serverName_, "--no-realtime", "-d", "dummy", "-r",
+                                     rate,  "-p", "512"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::setpgid(child, child); // also from here, so the group exists whichever runs first
+    server_ = child;
+}
+
+void TSoundRig::WaitUntilReady() {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(server_, &status, WNOHANG) == server_) {
+            server_ = -1;
+            throw std::runtime_error("jackd ended at start:\n" + ServerLog());
+        }
+        jack_status_t jackStatus{};
+        jack_client_t* client = jack_client_open(
+            "tovi-rig-probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+            &jackStatus, serverName_.c_str());
+        if (client) {
+            const bool ready = jack_port_by_name(client, "system:capture_1") != nullptr;
+            jack_client_close(client);
+            if (ready) return;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    // JACK keeps at most 8 servers per machine; a ninth starts but never answers.
+    throw std::runtime_error("jackd did not come up within 20 s (more than 8 JACK servers "
+                             "running?):\n" +
+                             ServerLog());
+}
+
+void TSoundRig::StopServer() {
+    if (server_ <= 0) return;
+    ::kill(-server_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    int status = 0;
+    while (::waitpid(server_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(-server_, SIGKILL);
+            ::waitpid(server_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    server_ = -1;
+}
+
+std::string TSoundRig::ServerLog() const {
+    std::ifstream log(fs::path(folder_) / "jackd.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    return text.str();
+}
