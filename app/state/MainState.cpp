@@ -2,6 +2,8 @@
 
 #include "Dialogs.h"
 
+#include <cstdio>
+
 TMainFormState* MainForm = nullptr;
 
 int SpecSize = 16384;
@@ -55,4 +57,31 @@ TMainFormState::~TMainFormState() {
 
 void WarnBox(const std::string& text) {
     MessageBox(MsgOwner, text, "Tovi V2", MB_OK | MB_ICONWARNING);
+}
+
+namespace {
+
+// A rate as the caption shows it: the shortest text of at most 15 significant digits (48000,
+// 47999.5).
+std::string FloatText(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15G", value);
+    return text;
+}
+
+} // namespace
+
+void TMainFormState::ShowMainCaption() {
+    CaptionText = "Tovi V2 - build 056, Input Source = " + CardChoice.DeviceName;
+    const std::string setName = !SetName.empty() && SetName[0] == '*' ? "Last Used" : SetName;
+    SetMainCaption(CaptionText + "         Settings Loaded = " + setName +
+                   "     Sampling rate = " + FloatText(SampleRate));
+}
+
+void TMainFormState::SharedModeForVirtualDevice() {
+    const std::string& name = CardChoice.DeviceName;
+    if (name.find("Virtual") == std::string::npos && name.find("CABLE") == std::string::npos)
+        return;
+    ExclAudio = false;
+    CheckExclAudioItem(false);
 }

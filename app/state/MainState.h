@@ -155,6 +155,14 @@ public:
     // Reports a PortAudio failure and ends the program.
     void fatal_PaError(int code);
 
+    // ---- the caption and the exclusive-mode rule that several handlers share ----
+    // CaptionText becomes the input source's text, and the window shows it followed by the
+    // settings set's name and the sampling rate.
+    void ShowMainCaption();
+    // Devices whose name contains "Virtual" or "CABLE" are always opened in shared mode: clears
+    // ExclAudio and its menu item's check mark for them.
+    void SharedModeForVirtualDevice();
+
     // ---- what worker threads and the signal chain ask of the window ----
     // Each is called in the GUI thread (callers hand it over); the main window implements them.
     virtual void SaveSettings(const std::string& name) = 0;
@@ -163,6 +171,9 @@ public:
     virtual void ApplicationTerminate() = 0;
     // Closes the main window, which runs the close query and the exit sequence once.
     virtual void Close() = 0;
+    virtual void SetMainCaption(const std::string& caption) = 0;
+    // The check mark of the menu item "Exclusive mode" (ExclAudio).
+    virtual void CheckExclAudioItem(bool checked) = 0;
 };
 
 // The one instance, valid from the moment its construction begins.

@@ -15,6 +15,17 @@ public:
     void BStartStopClick(TObject*) override { Actions.push_back("BStartStopClick"); }
     void ApplicationTerminate() override { Actions.push_back("ApplicationTerminate"); }
     void Close() override { Actions.push_back("Close"); }
+    void SetMainCaption(const std::string& caption) override {
+        Caption = caption;
+        Actions.push_back("SetMainCaption");
+    }
+    void CheckExclAudioItem(bool checked) override {
+        ExclAudioItemChecked = checked;
+        Actions.push_back(checked ? "CheckExclAudioItem" : "UncheckExclAudioItem");
+    }
+
+    std::string Caption;
+    bool ExclAudioItemChecked = true;
 
     std::vector<std::string> Actions;
 };
