@@ -174,6 +174,21 @@ public:
     virtual void SetMainCaption(const std::string& caption) = 0;
     // The check mark of the menu item "Exclusive mode" (ExclAudio).
     virtual void CheckExclAudioItem(bool checked) = 0;
+
+    // The signal chain's replay and recording. These do nothing here, so that the state can
+    // stand alone where no window exists.
+    virtual void SetFastCWEnabled(bool /*enabled*/) {} // the "&CW (NDB)" mode item
+    virtual void SetBNormalDown(bool /*down*/) {}      // replay speed buttons
+    virtual void SetBFullDown(bool /*down*/) {}
+    virtual void SetFFT_TimerEnabled(bool /*enabled*/) {}
+    virtual void SetWavReadTimerEnabled(bool /*enabled*/) {}
+    // Record controls back to their idle look: WavSave, LWavSave, SaveSync and LSaveSync shown,
+    // LPauseStop, BPauseResume and BStop hidden.
+    virtual void ShowRecordControlsIdle() {}
+    virtual void BStopClick(TObject* /*Sender*/) {}
+    // Writes the next synchronised recording name into RecordPath.
+    virtual void BuildWavRecNameSync() {}
+    virtual void DoProcess() {}
 };
 
 // The one instance, valid from the moment its construction begins.

@@ -1,0 +1,356 @@
+#include "File_io.h"
+
+#include "MainState.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+
+FileHandle RecordFile;
+std::uint32_t RiffSize = 0, DataSize = 0;
+std::atomic<bool> RecordingOpen{false};
+std::atomic<bool> SplitRecording{false};
+std::uint32_t SplitLimit = 0;
+std::uint32_t SplitBytes = 0;
+int SplitNumber = 0;
+
+FileHandle ReplayFile;
+std::atomic<bool> Replaying{false};
+bool ReplayEightBit = false;
+int ReplaySampleCount = 0;
+Ipp16s ReplayBlock[ReplayBlockSamples] = {};
+int ReplayBlockCount = 0;
+
+namespace {
+
+constexpr const char* CaptionStart = "Tovi V2 - build 056, Input Source = ";
+
+// The recording is written by the processing thread while the record controls (GUI thread) and
+// the capture thread may close it; the file and its counters change hands under this lock. It
+// is never held while waiting for the GUI thread.
+std::recursive_mutex recordMutex;
+
+// The replay file is read by the replay thread and closed by the GUI thread.
+std::mutex replayFileMutex;
+
+// Hand-over of ReplayBlock to the processing thread.
+std::mutex replayBlockMutex;
+bool replayBlockPending = false;
+EventHandle replayTakenEvent = CreateEvent(false, false);
+
+std::string format(const char* pattern, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    return text;
+}
+
+void putLE16(unsigned char* p, unsigned value) {
+    p[0] = static_cast<unsigned char>(value);
+    p[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void putLE32(unsigned char* p, std::uint32_t value) {
+    putLE16(p, value & 0xFFFF);
+    putLE16(p + 2, value >> 16);
+}
+
+bool writeAll(std::FILE* file, const void* data, std::size_t size) {
+    return std::fwrite(data, 1, size, file) == size;
+}
+
+// With recordMutex held: patches the two sizes and closes the file.
+void finishRecordFile() {
+    if (!RecordFile) return;
+    RiffSize += 36;
+    unsigned char size[4];
+    putLE32(size, RiffSize);
+    if (std::fseek(RecordFile.get(), 4, SEEK_SET) == 0) writeAll(RecordFile.get(), size, 4);
+    putLE32(size, DataSize);
+    if (std::fseek(RecordFile.get(), 40, SEEK_SET) == 0) writeAll(RecordFile.get(), size, 4);
+    RecordFile.reset();
+    MainForm->RecordPath.clear();
+}
+
+std::string settingsName() {
+    const std::string& name = MainForm->SetName;
+    return !name.empty() && name[0] == '*' ? "Last Used" : name;
+}
+
+std::uint32_t readLE32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+int refuse(const std::string& text) {
+    WarnBox(text);
+    return 1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+bool OpenRecordFile() {
+    if (MainForm->SyncWavSave) TThread::Synchronize(nullptr, [] { MainForm->BuildWavRecNameSync(); });
+
+    std::lock_guard lock(recordMutex);
+    finishRecordFile(); // an open recording is finished, never dropped unpatched
+    FileHandle file(std::fopen(MainForm->RecordPath.c_str(), "wb"));
+    if (!file) return false;
+    // Unbuffered, so that a full disk shows at the block that did not fit, not a few later.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    RiffSize = 0;
+    DataSize = 0;
+
+    unsigned char riff[12], fmt[24], data[8];
+    std::memcpy(riff, "RIFF", 4);
+    putLE32(riff + 4, 0);
+    std::memcpy(riff + 8, "WAVE", 4);
+    std::memcpy(fmt, "fmt ", 4);
+    putLE32(fmt + 4, 16);
+    putLE16(fmt + 8, 1);  // PCM
+    putLE16(fmt + 10, 1); // mono
+    putLE32(fmt + 12, WavRecordRate);
+    putLE32(fmt + 16, WavRecordRate * 2);
+    putLE16(fmt + 20, 2);
+    putLE16(fmt + 22, 16);
+    std::memcpy(data, "data", 4);
+    putLE32(data + 4, 0);
+    if (!writeAll(file.get(), riff, sizeof riff) || !writeAll(file.get(), fmt, sizeof fmt) ||
+        !writeAll(file.get(), data, sizeof data))
+        return false;
+
+    RecordFile = std::move(file);
+    MainForm->WavState = 2;
+    RecordingOpen = true;
+    return true;
+}
+
+bool WriteRecordBlock(const void* data, std::int16_t size) {
+    if (size < 0) return false;
+    bool open;
+    {
+        std::lock_guard lock(recordMutex);
+        open = RecordFile != nullptr;
+    }
+    if (!open) {
+        // Stopped by the record controls since the caller looked: nothing to open.
+        if (MainForm->WavState == 0) return true;
+        // Synchronised saving opens its first file only after the next capture.
+        if (MainForm->SyncWavSave && WaitFirstCapture) return true;
+        if (!OpenRecordFile()) return false;
+    }
+
+    std::unique_lock lock(recordMutex);
+    if (!RecordFile) return true; // closed by the record controls meanwhile
+    if (MainForm->WavState == 2) {
+        if (!writeAll(RecordFile.get(), data, static_cast<std::size_t>(size))) return false;
+        DataSize += size;
+        RiffSize += size;
+        SplitBytes += size;
+    }
+    if (!SplitRecording || SplitBytes < SplitLimit) return true;
+
+    // The split file is full: on to the next number.
+    CloseRecordFile(false);
+    MainForm->RecordPath = MainForm->RecordBase + format("%05d", ++SplitNumber) + ".wav";
+    SplitBytes = 0;
+    lock.unlock();
+    return OpenRecordFile();
+}
+
+void CloseRecordFile(bool force) {
+    MainForm->WavState = 0;
+    RecordingOpen = false;
+    if (force || (!MainForm->SyncWavSave && !SplitRecording))
+        TThread::Queue(nullptr, [] { MainForm->ShowRecordControlsIdle(); });
+    std::lock_guard lock(recordMutex);
+    finishRecordFile();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replay
+
+int OpenReplayFile(const std::string& path) {
+    const char* name = path.c_str();
+    FileHandle file(std::fopen(name, "rb"));
+    if (!file) return refuse(format("%s : File not found", name));
+    const std::string unsupported = format("%s : File in unsupported format", name);
+
+    // Every chunk size is checked against the file's length, so no size in the file can send
+    // the search past its end or round in circles.
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return refuse(unsupported);
+    const long long fileSize = info.st_size;
+
+    unsigned char header[36];
+    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return refuse(unsupported);
+    auto word = [&](int i) { return static_cast<unsigned>(header[2 * i] | (header[2 * i + 1] << 8)); };
+    if (word(0) != 0x4952) return refuse(unsupported); // "RI"
+
+    const long long rate = word(13) * 65536LL + word(12);
+    if (rate != WavRecordRate)
+        return refuse(format("%s : %lld unsupported sample rate (must be %d)", name, rate,
+                             WavRecordRate));
+
+    // The fmt chunk starts at byte 12; its fields up to byte 36 have been read. A chunk of an
+    // odd size is followed by a pad byte.
+    const long long fmtSize = readLE32(header + 16);
+    if (fmtSize < 16) return refuse(unsupported);
+    long long position = 20 + fmtSize + (fmtSize & 1);
+
+    long long dataSize = -1;
+    while (position + 8 <= fileSize) {
+        unsigned char chunk[8];
+        if (std::fseek(file.get(), static_cast<long>(position), SEEK_SET) != 0 ||
+            std::fread(chunk, 1, sizeof chunk, file.get()) != sizeof chunk)
+            break;
+        const long long size = readLE32(chunk + 4);
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            dataSize = size;
+            break;
+        }
+        position += 8 + size + (size & 1);
+    }
+    if (dataSize < 0) return refuse(format("%s : No data chunk found, file in unsupported format", name));
+
+    const unsigned blockAlign = word(16);
+    long long samples;
+    if (blockAlign == 1)
+        samples = dataSize;
+    else if (blockAlign == 2)
+        samples = dataSize / 2;
+    else
+        return refuse(format("%s : Unsupported sample format", name));
+
+    {
+        std::lock_guard lock(replayFileMutex);
+        ReplayFile = std::move(file); // the file read on from the data chunk's first sample
+    }
+    ReplayEightBit = blockAlign == 1;
+    ReplaySampleCount = static_cast<int>(std::min<long long>(samples, INT_MAX));
+    const std::string caption =
+        format("%s - Reading from %s, %d samples", CaptionStart, name, ReplaySampleCount) +
+        "         Settings Loaded = " + settingsName();
+    TThread::Synchronize(nullptr, [&] {
+        MainForm->SetMainCaption(caption);
+        // The 12000 S/s mode cannot take a 6000 S/s file.
+        MainForm->SetFastCWEnabled(false);
+    });
+    Replaying = true;
+    return 0;
+}
+
+void CloseReplayFile() {
+    const std::string caption =
+        std::string(CaptionStart) + "  Settings Loaded = " + settingsName();
+    TThread::Synchronize(nullptr, [&] { MainForm->SetMainCaption(caption); });
+    {
+        std::lock_guard lock(replayFileMutex);
+        ReplayFile.reset();
+    }
+    Replaying = false;
+    MainForm->ReplayPath.clear();
+    TThread::Synchronize(nullptr, [] { MainForm->SetFastCWEnabled(true); });
+}
+
+bool TakeReplayBlock(Ipp16s* destination) {
+    {
+        std::lock_guard lock(replayBlockMutex);
+        if (!replayBlockPending) return false;
+        std::copy(ReplayBlock, ReplayBlock + ReplayBlockSamples, destination);
+        replayBlockPending = false;
+    }
+    SetEvent(replayTakenEvent);
+    return true;
+}
+
+namespace {
+
+bool blockPending() {
+    std::lock_guard lock(replayBlockMutex);
+    return replayBlockPending;
+}
+
+// Reads the next 512 samples as 16-bit values; returns how many whole samples were read.
+int readReplayBlock(Ipp16s* block) {
+    std::lock_guard lock(replayFileMutex);
+    if (!ReplayFile) return 0;
+    if (ReplayEightBit) {
+        unsigned char bytes[ReplayBlockSamples];
+        const auto got = std::fread(bytes, 1, sizeof bytes, ReplayFile.get());
+        for (std::size_t k = 0; k < got; ++k) block[k] = static_cast<Ipp16s>(bytes[k] * 255 - 32640);
+        return static_cast<int>(got);
+    }
+    unsigned char bytes[2 * ReplayBlockSamples];
+    const auto got = std::fread(bytes, 1, sizeof bytes, ReplayFile.get()) / 2;
+    for (std::size_t k = 0; k < got; ++k)
+        block[k] = static_cast<Ipp16s>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+    return static_cast<int>(got);
+}
+
+} // namespace
+
+TGetBuffer::TGetBuffer(bool CreateSuspended) : TThread(CreateSuspended) {
+    ResetEvent(MainForm->WavReadEvent);
+    ResetEvent(MainForm->GetBufferQuitEvent);
+    std::lock_guard lock(replayBlockMutex);
+    replayBlockPending = false;
+    ResetEvent(replayTakenEvent);
+}
+
+TGetBuffer::~TGetBuffer() = default;
+
+void TGetBuffer::Execute() {
+    const HANDLE wakeUps[2] = {MainForm->GetBufferQuitEvent, MainForm->WavReadEvent};
+    const HANDLE takenWait[2] = {MainForm->GetBufferQuitEvent, replayTakenEvent};
+    for (;;) {
+        if (WaitForMultipleObjects(2, wakeUps, false, INFINITE) != WAIT_OBJECT_0 + 1) return;
+        if (Exiting) return;
+        if (ModeChanging || !Replaying) continue;
+
+        // The processing thread must have taken the previous block before it is overwritten.
+        while (blockPending()) {
+            const DWORD woke = WaitForMultipleObjects(2, takenWait, false, 100);
+            if (woke == WAIT_OBJECT_0 || Exiting) return;
+        }
+
+        Ipp16s block[ReplayBlockSamples];
+        if (readReplayBlock(block) < ReplayBlockSamples) {
+            // The end of the file (a short last block is dropped): the replay ends quietly.
+            Synchronize([] {
+                MainForm->SetFFT_TimerEnabled(false);
+                MainForm->SetWavReadTimerEnabled(false);
+                CloseReplayFile();
+                MainForm->FullSpeedReplay = 0;
+                MainForm->SetBNormalDown(true);
+                MainForm->SetBFullDown(false);
+            });
+            return;
+        }
+        {
+            std::lock_guard lock(replayBlockMutex);
+            std::copy(block, block + ReplayBlockSamples, ReplayBlock);
+            replayBlockPending = true;
+        }
+        ++ReplayBlockCount;
+        ReplayedSamples = ReplayBlockCount * ReplayBlockSamples;
+        SetEvent(MainForm->SamplesReadyEvent);
+
+        if (MainForm->FullSpeedReplay == 1) {
+            // At full speed the replay thread paces the processing step itself.
+            Synchronize([] {
+                MainForm->LineTime.Hour = MainForm->Clock.Hour;
+                MainForm->LineTime.Minute = MainForm->Clock.Minute;
+                MainForm->LineTime.Second = MainForm->Clock.Second;
+                if (!ModeChanging) MainForm->DoProcess();
+            });
+        }
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// WAV files: the recording of the processed stream (16-bit mono PCM under a 44-byte header
+// stating 6000 S/s; whole, split into numbered files, or in step with the captures) and the
+// replay of 6000 S/s files through the replay thread TGetBuffer.
+
+#include "Classes.h"
+#include "ipps.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file) std::fclose(file);
+    }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr int ReplayBlockSamples = 512;
+constexpr int WavRecordRate = 6000;
+
+// ---- recording ----
+extern FileHandle RecordFile;
+// Bytes of samples written to the open recording; RiffSize gets 36 added at close. Unsigned, so
+// that a recording past 2 GiB wraps as the 32-bit header fields do instead of overflowing.
+extern std::uint32_t RiffSize, DataSize;
+extern std::atomic<bool> RecordingOpen; // read by the window grab
+extern std::atomic<bool> SplitRecording;
+extern std::uint32_t SplitLimit; // bytes of one split file
+extern std::uint32_t SplitBytes; // bytes written to the current split file
+extern int SplitNumber;
+
+// Creates RecordPath (named by BuildWavRecNameSync when saving in step with the captures)
+// with the header; false when it cannot be created or the header not written.
+bool OpenRecordFile();
+// Appends one block of samples (when WavState is 2); false on a write error. Opens the first
+// file when none is open, except that a synchronised recording waits for the first capture;
+// moves on to the next numbered file when a split file is full.
+bool WriteRecordBlock(const void* data, std::int16_t size);
+// Ends the recording; `force` also returns the record controls to their idle look when a split
+// or synchronised recording is on.
+void CloseRecordFile(bool force);
+
+// ---- replay ----
+extern FileHandle ReplayFile;
+extern std::atomic<bool> Replaying;
+extern bool ReplayEightBit;
+extern int ReplaySampleCount;
+extern Ipp16s ReplayBlock[ReplayBlockSamples]; // the block last read
+extern int ReplayBlockCount;                   // blocks read since the last start
+
+// 0: the file is open for replay; 1: refused, after a warning box. A refused file stays closed
+// and Replaying keeps its value.
+int OpenReplayFile(const std::string& path);
+void CloseReplayFile();
+
+// The hand-over of ReplayBlock to the processing thread. The replay thread reads the next block
+// only after the previous one has been taken, so no block is overwritten unseen, also when the
+// processing step asks for the next block at once (full replay speed). Takes a copy of the
+// block read last and returns true, or false when no new block is waiting.
+bool TakeReplayBlock(Ipp16s* destination);
+
+class TGetBuffer : public TThread {
+public:
+    // Resets WavReadEvent and GetBufferQuitEvent; a block that the previous replay thread
+    // handed over but nobody took is dropped.
+    explicit TGetBuffer(bool CreateSuspended);
+    ~TGetBuffer() override;
+
+protected:
+    void Execute() override;
+};
