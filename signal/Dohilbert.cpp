@@ -23,8 +23,7 @@ bool setUp(int n) {
     HilbertSpec = static_cast<IppsHilbertSpec*>(ippMalloc(specSize));
     HilbertBuffer = static_cast<Ipp8u*>(ippMalloc(bufferSize > 0 ? bufferSize : 1));
     if (!HilbertSpec || !HilbertBuffer ||
-        ippsHilbertInit_32f32fc(n, ippAlgHintAccurate, HilbertSpec, HilbertBuffer) !=
-            ippStsNoErr) {
+        ippsHilbertInit_32f32fc(n, ippAlgHintAccurate, HilbertSpec, HilbertBuffer) != ippStsNoErr) {
         release();
         return false;
     }
@@ -38,7 +37,8 @@ void DoHilbert(const Ipp32f* source, Ipp32fc* destination, int n) {
     if (!HilbertSpec) {
         // No transform could be made for this length: pass the real part through unchanged
         // rather than read an absent specification.
-        for (int k = 0; k < n; ++k) destination[k] = {source[k], 0.0f};
+        for (int k = 0; k < n; ++k)
+            destination[k] = {source[k], 0.0f};
         return;
     }
     ippsHilbert_32f32fc(source, destination, HilbertSpec, HilbertBuffer);

@@ -97,7 +97,8 @@ int refuse(const std::string& text) {
 // Recording
 
 bool OpenRecordFile() {
-    if (MainForm->SyncWavSave) TThread::Synchronize(nullptr, [] { MainForm->BuildWavRecNameSync(); });
+    if (MainForm->SyncWavSave)
+        TThread::Synchronize(nullptr, [] { MainForm->BuildWavRecNameSync(); });
 
     std::lock_guard lock(recordMutex);
     finishRecordFile(); // an open recording is finished, never dropped unpatched
@@ -190,14 +191,17 @@ int OpenReplayFile(const std::string& path) {
     const long long fileSize = info.st_size;
 
     unsigned char header[36];
-    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return refuse(unsupported);
-    auto word = [&](int i) { return static_cast<unsigned>(header[2 * i] | (header[2 * i + 1] << 8)); };
+    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header)
+        return refuse(unsupported);
+    auto word = [&](int i) {
+        return static_cast<unsigned>(header[2 * i] | (header[2 * i + 1] << 8));
+    };
     if (word(0) != 0x4952) return refuse(unsupported); // "RI"
 
     const long long rate = word(13) * 65536LL + word(12);
     if (rate != WavRecordRate)
-        return refuse(format("%s : %lld unsupported sample rate (must be %d)", name, rate,
-                             WavRecordRate));
+        return refuse(
+            format("%s : %lld unsupported sample rate (must be %d)", name, rate, WavRecordRate));
 
     // The fmt chunk starts at byte 12; its fields up to byte 36 have been read. A chunk of an
     // odd size is followed by a pad byte.
@@ -218,7 +222,8 @@ int OpenReplayFile(const std::string& path) {
         }
         position += 8 + size + (size & 1);
     }
-    if (dataSize < 0) return refuse(format("%s : No data chunk found, file in unsupported format", name));
+    if (dataSize < 0)
+        return refuse(format("%s : No data chunk found, file in unsupported format", name));
 
     const unsigned blockAlign = word(16);
     long long samples;
@@ -248,8 +253,7 @@ int OpenReplayFile(const std::string& path) {
 }
 
 void CloseReplayFile() {
-    const std::string caption =
-        std::string(CaptionStart) + "  Settings Loaded = " + settingsName();
+    const std::string caption = std::string(CaptionStart) + "  Settings Loaded = " + settingsName();
     TThread::Synchronize(nullptr, [&] { MainForm->SetMainCaption(caption); });
     {
         std::lock_guard lock(replayFileMutex);
@@ -285,7 +289,8 @@ int readReplayBlock(Ipp16s* block) {
     if (ReplayEightBit) {
         unsigned char bytes[ReplayBlockSamples];
         const auto got = std::fread(bytes, 1, sizeof bytes, ReplayFile.get());
-        for (std::size_t k = 0; k < got; ++k) block[k] = static_cast<Ipp16s>(bytes[k] * 255 - 32640);
+        for (std::size_t k = 0; k < got; ++k)
+            block[k] = static_cast<Ipp16s>(bytes[k] * 255 - 32640);
         return static_cast<int>(got);
     }
     unsigned char bytes[2 * ReplayBlockSamples];

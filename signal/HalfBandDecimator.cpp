@@ -55,8 +55,7 @@ struct Sink {
 };
 
 // Outputs j0 .. j0 + 1 (lanes re, im, re, im).
-template <int P>
-inline v4f pairOutputs(const double* E, const double* O, const double* c, int j0) {
+template <int P> inline v4f pairOutputs(const double* E, const double* O, const double* c, int j0) {
     constexpr int H2 = 2 * P - 1; // H / 2
     v4f acc = {0, 0, 0, 0};
     for (int i = 0; i < P; ++i) {
@@ -66,8 +65,7 @@ inline v4f pairOutputs(const double* E, const double* O, const double* c, int j0
     return accumulate(acc, 0.5 * load4(O + 2 * (j0 + P - 1)));
 }
 
-template <int P>
-inline void storePair(v4f v, const Sink& sink, int j0) {
+template <int P> inline void storePair(v4f v, const Sink& sink, int j0) {
     if (sink.out) {
         std::memcpy(sink.out + 2 * j0, &v, sizeof v);
     } else {
@@ -102,7 +100,8 @@ void filterStage(const double* E, const double* O, const double* c, int outputs,
         storePair<P>(accumulate(a2, 0.5 * load4(centre + 8)), sink, j + 4);
         storePair<P>(accumulate(a3, 0.5 * load4(centre + 12)), sink, j + 6);
     }
-    for (; j + 2 <= outputs; j += 2) storePair<P>(pairOutputs<P>(E, O, c, j), sink, j);
+    for (; j + 2 <= outputs; j += 2)
+        storePair<P>(pairOutputs<P>(E, O, c, j), sink, j);
     if (j < outputs) {
         // A single last output happens only in the last stage (an odd output count).
         constexpr int H2 = 2 * P - 1;
@@ -131,23 +130,23 @@ const std::array<double, 92> HalfBandDecimator::Coefficients = {
     0.00033367, -0.0035331, 0.018523, -0.068957, 0.30363343, 0.30363343, -0.068957, 0.018523,
     -0.0035331, 0.00033367,
     // 4
-    -1.19e-06, 1.703e-05, -0.00012284, 0.00059672, -0.00219528, 0.00654876, -0.01668443,
-    0.03841126, -0.08858638, 0.31201636, 0.31201636, -0.08858638, 0.03841126, -0.01668443,
-    0.00654876, -0.00219528, 0.00059672, -0.00012284, 1.703e-05, -1.19e-06,
+    -1.19e-06, 1.703e-05, -0.00012284, 0.00059672, -0.00219528, 0.00654876, -0.01668443, 0.03841126,
+    -0.08858638, 0.31201636, 0.31201636, -0.08858638, 0.03841126, -0.01668443, 0.00654876,
+    -0.00219528, 0.00059672, -0.00012284, 1.703e-05, -1.19e-06,
     // 2
-    -2.05e-06, 9.01e-06, -2.767e-05, 6.975e-05, -0.00015431, 0.00031011, -0.00057815,
-    0.00101415, -0.00169102, 0.00270165, -0.00416307, 0.00622415, -0.00908172, 0.01301539,
-    -0.01846651, 0.02622987, -0.03798313, 0.05809515, -0.10267273, 0.31715091, 0.31715091,
-    -0.10267273, 0.05809515, -0.03798313, 0.02622987, -0.01846651, 0.01301539, -0.00908172,
-    0.00622415, -0.00416307, 0.00270165, -0.00169102, 0.00101415, -0.00057815, 0.00031011,
-    -0.00015431, 6.975e-05, -2.767e-05, 9.01e-06, -2.05e-06};
+    -2.05e-06, 9.01e-06, -2.767e-05, 6.975e-05, -0.00015431, 0.00031011, -0.00057815, 0.00101415,
+    -0.00169102, 0.00270165, -0.00416307, 0.00622415, -0.00908172, 0.01301539, -0.01846651,
+    0.02622987, -0.03798313, 0.05809515, -0.10267273, 0.31715091, 0.31715091, -0.10267273,
+    0.05809515, -0.03798313, 0.02622987, -0.01846651, 0.01301539, -0.00908172, 0.00622415,
+    -0.00416307, 0.00270165, -0.00169102, 0.00101415, -0.00057815, 0.00031011, -0.00015431,
+    6.975e-05, -2.767e-05, 9.01e-06, -2.05e-06};
 
 struct HalfBandDecimator::Stage {
     int taps = 0;
-    int halfHistory = 0;      // H / 2, in complex samples of each parity
-    int pairs = 0;            // P
+    int halfHistory = 0;       // H / 2, in complex samples of each parity
+    int pairs = 0;             // P
     const double* c = nullptr; // the stage's first P coefficients in the object's table
-    std::vector<double> even; // (H / 2 + capacity / 2) complex doubles
+    std::vector<double> even;  // (H / 2 + capacity / 2) complex doubles
     std::vector<double> odd;
 
     double* evenInput() { return even.data() + 2 * halfHistory; }
@@ -156,12 +155,23 @@ struct HalfBandDecimator::Stage {
     void run(int inputs, const Sink& sink) {
         const int outputs = inputs / 2;
         switch (pairs) {
-        case 2: filterStage<2>(even.data(), odd.data(), c, outputs, sink); break;
-        case 3: filterStage<3>(even.data(), odd.data(), c, outputs, sink); break;
-        case 5: filterStage<5>(even.data(), odd.data(), c, outputs, sink); break;
-        case 10: filterStage<10>(even.data(), odd.data(), c, outputs, sink); break;
-        case 20: filterStage<20>(even.data(), odd.data(), c, outputs, sink); break;
-        default: break;
+        case 2:
+            filterStage<2>(even.data(), odd.data(), c, outputs, sink);
+            break;
+        case 3:
+            filterStage<3>(even.data(), odd.data(), c, outputs, sink);
+            break;
+        case 5:
+            filterStage<5>(even.data(), odd.data(), c, outputs, sink);
+            break;
+        case 10:
+            filterStage<10>(even.data(), odd.data(), c, outputs, sink);
+            break;
+        case 20:
+            filterStage<20>(even.data(), odd.data(), c, outputs, sink);
+            break;
+        default:
+            break;
         }
         // The newest H input samples become the history of the next call.
         const int keep = 2 * halfHistory;
@@ -216,8 +226,7 @@ int HalfBandDecimator::RunChunk(const float* source, float* destination, int com
     return inputs;
 }
 
-int HalfBandDecimator::operator()(const float* source, float* destination, int count,
-                                  int factor) {
+int HalfBandDecimator::operator()(const float* source, float* destination, int count, int factor) {
     int firstStage = -1;
     for (int s = 0; s < StageCount; ++s)
         if (StageFactors[s] == factor) firstStage = s;

@@ -36,5 +36,5 @@ private:
     int RunChunk(const float* source, float* destination, int complexCount, int firstStage);
 
     std::array<double, 92> coefficients_ = Coefficients; // each cascade has its own copy
-    std::vector<std::unique_ptr<Stage>> stages_;          // made at the first call
+    std::vector<std::unique_ptr<Stage>> stages_;         // made at the first call
 };

@@ -195,11 +195,11 @@ public:
 extern TMainFormState* MainForm;
 
 // ---- process-wide variables of the main unit ----
-extern int SpecSize;          // FFT size
-extern double SRate;          // processed rate setting, S/s
+extern int SpecSize; // FFT size
+extern double SRate; // processed rate setting, S/s
 extern int UsrRate;
 extern bool AutoRate;
-extern float AverageFactor;   // 1 to 4096
+extern float AverageFactor; // 1 to 4096
 extern bool AvgBoth;
 extern int WavChunk;
 extern std::string IPAddress;

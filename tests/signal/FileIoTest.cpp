@@ -1,0 +1,352 @@
+#include "File_io.h"
+
+#include "Dialogs.h"
+#include "RecordingForm.h"
+#include "WavFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A block of recorded samples: 512 16-bit values (first + k).
+std::vector<Ipp16s> Block(int first) {
+    std::vector<Ipp16s> b(512);
+    for (int k = 0; k < 512; ++k)
+        b[k] = static_cast<Ipp16s>(first + k);
+    return b;
+}
+
+using WavTest = SignalChainTest;
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+using WavRecording = WavTest;
+
+TEST_F(WavRecording, TenBlocksMakeTheSizesOfTheHeader) {
+    form->RecordPath = folder / "ten.wav";
+    form->WavState = 2;
+    for (int b = 0; b < 10; ++b) {
+        const auto block = Block(100 * b);
+        ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+    }
+    EXPECT_TRUE(RecordingOpen);
+    CloseRecordFile(true);
+
+    const Bytes file = ReadFile(folder / "ten.wav");
+    ASSERT_EQ(file.size(), 10284u);
+    Bytes header;
+    PutId(header, "RIFF");
+    Put32(header, 10276);
+    PutId(header, "WAVE");
+    PutId(header, "fmt ");
+    for (unsigned v : {16u})
+        Put32(header, v);
+    Put16(header, 1);
+    Put16(header, 1);
+    Put32(header, 6000);
+    Put32(header, 12000);
+    Put16(header, 2);
+    Put16(header, 16);
+    PutId(header, "data");
+    Put32(header, 10240);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 44), header);
+    for (int b = 0; b < 10; ++b)
+        for (int k : {0, 511}) {
+            const std::size_t at = 44 + 1024 * b + 2 * k;
+            EXPECT_EQ(static_cast<Ipp16s>(file[at] | (file[at + 1] << 8)), 100 * b + k);
+        }
+    EXPECT_EQ(form->WavState, 0);
+    EXPECT_FALSE(RecordingOpen);
+    EXPECT_TRUE(form->RecordPath.empty());
+    EXPECT_EQ(form->Count("ShowRecordControlsIdle"), 1);
+}
+
+TEST_F(WavRecording, AFileNeverClosedKeepsBothSizesAtZero) {
+    form->RecordPath = folder / "open.wav";
+    form->WavState = 2;
+    const auto block = Block(0);
+    for (int b = 0; b < 3; ++b)
+        ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+    const Bytes file = ReadFile(folder / "open.wav");
+    ASSERT_EQ(file.size(), 44u + 3 * 1024);
+    EXPECT_EQ(LE32(file, 4), 0u);
+    EXPECT_EQ(LE32(file, 40), 0u);
+}
+
+TEST_F(WavRecording, SplitsIntoNumberedFilesOfTheChosenSize) {
+    form->RecordBase = folder / "split";
+    form->RecordPath = form->RecordBase + "00000.wav";
+    SplitRecording = true;
+    SplitLimit = 100 * 1024;
+    SplitNumber = 0;
+    form->WavState = 2;
+    const auto block = Block(7);
+    for (int b = 0; b < 250; ++b)
+        ASSERT_TRUE(WriteRecordBlock(block.data(), 1024)) << b;
+    EXPECT_EQ(form->Count("ShowRecordControlsIdle"), 0) << "the controls stay while splitting";
+    CloseRecordFile(true);
+
+    for (const auto& [name, blocks] :
+         {std::pair{"split00000.wav", 100}, std::pair{"split00001.wav", 100},
+          std::pair{"split00002.wav", 50}}) {
+        const Bytes file = ReadFile(folder / name);
+        ASSERT_EQ(file.size(), 44u + 1024u * blocks) << name;
+        EXPECT_EQ(LE32(file, 40), 1024u * blocks) << name;
+        EXPECT_EQ(LE32(file, 4), 1024u * blocks + 36) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "split00003.wav"));
+    EXPECT_EQ(SplitNumber, 2);
+    EXPECT_EQ(form->Count("ShowRecordControlsIdle"), 1);
+}
+
+TEST_F(WavRecording, ASynchronisedRecordingWaitsForTheFirstCapture) {
+    form->SyncWavSave = true;
+    WaitFirstCapture = true;
+    form->WavState = 2;
+    int named = 0;
+    form->OnBuildWavRecNameSync = [&] {
+        form->RecordPath = folder / ("sync" + std::to_string(++named) + ".wav");
+    };
+    const auto block = Block(0);
+    for (int b = 0; b < 5; ++b)
+        EXPECT_TRUE(WriteRecordBlock(block.data(), 1024));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "nothing written before a capture";
+    EXPECT_EQ(form->Count("BuildWavRecNameSync"), 0);
+    EXPECT_FALSE(RecordingOpen);
+
+    WaitFirstCapture = false; // the capture clears it
+    EXPECT_TRUE(WriteRecordBlock(block.data(), 1024));
+    EXPECT_EQ(form->Count("BuildWavRecNameSync"), 1);
+    CloseRecordFile(false); // the next capture closes the file
+    EXPECT_EQ(ReadFile(folder / "sync1.wav").size(), 44u + 1024);
+    EXPECT_EQ(form->Count("ShowRecordControlsIdle"), 0);
+}
+
+TEST_F(WavRecording, PausedBlocksAreNotWritten) {
+    form->RecordPath = folder / "pause.wav";
+    form->WavState = 2;
+    const auto block = Block(0);
+    ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+    form->WavState = 1;
+    ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+    form->WavState = 2;
+    ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+    CloseRecordFile(true);
+    EXPECT_EQ(ReadFile(folder / "pause.wav").size(), 44u + 2048);
+}
+
+TEST_F(WavRecording, AWriteErrorIsReported) {
+    form->RecordPath = "/dev/full";
+    form->WavState = 2;
+    const auto block = Block(0);
+    EXPECT_FALSE(WriteRecordBlock(block.data(), 1024));
+
+    form->RecordPath = folder / "missing-folder/x.wav";
+    EXPECT_FALSE(WriteRecordBlock(block.data(), 1024));
+    EXPECT_FALSE(RecordingOpen);
+}
+
+TEST_F(WavRecording, ABlockAfterTheStopButtonOpensNoFile) {
+    form->RecordPath = folder / "stopped.wav";
+    form->WavState = 0; // Stop pressed between the caller's look and the write
+    const auto block = Block(0);
+    EXPECT_TRUE(WriteRecordBlock(block.data(), 1024));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(WavRecording, ControlsAreAskedForInTheGuiThreadWhenAWorkerCloses) {
+    form->RecordPath = folder / "worker.wav";
+    form->WavState = 2;
+    const auto block = Block(0);
+    ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+    std::thread worker([] { CloseRecordFile(true); });
+    worker.join();
+    ASSERT_TRUE(PumpUntil([&] { return form->Count("ShowRecordControlsIdle") == 1; }));
+    EXPECT_TRUE(form->Actions().back().inMainThread);
+    EXPECT_EQ(ReadFile(folder / "worker.wav").size(), 44u + 1024);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening a file for replay
+
+using WavReplayOpen = WavTest;
+
+TEST_F(WavReplayOpen, A16BitFileOpensAndTheCaptionSaysSo) {
+    const std::string path = folder / "tone.wav";
+    WriteFile(path, MakeWav({.samples = Samples16(1000, [](int k) { return k; })}));
+    ASSERT_EQ(OpenReplayFile(path), 0);
+    EXPECT_TRUE(Replaying);
+    EXPECT_FALSE(ReplayEightBit);
+    EXPECT_EQ(ReplaySampleCount, 1000);
+    EXPECT_TRUE(boxes.Shown().empty());
+    const auto actions = form->Actions();
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].name, "SetMainCaption");
+    EXPECT_EQ(actions[0].argument, "Tovi V2 - build 056, Input Source =  - Reading from " + path +
+                                       ", 1000 samples         Settings Loaded = Last Used");
+    EXPECT_EQ(actions[1].name, "SetFastCWEnabled");
+    EXPECT_EQ(actions[1].argument, "false");
+
+    form->ReplayPath = path;
+    form->SetName = "Night";
+    form->ClearActions();
+    CloseReplayFile();
+    EXPECT_FALSE(Replaying);
+    EXPECT_TRUE(form->ReplayPath.empty());
+    EXPECT_EQ(form->Actions().front().argument,
+              "Tovi V2 - build 056, Input Source =   Settings Loaded = Night");
+    EXPECT_EQ(form->Actions().back().name, "SetFastCWEnabled");
+    EXPECT_EQ(form->Actions().back().argument, "true");
+}
+
+TEST_F(WavReplayOpen, AnEightBitFileCountsOneSamplePerByte) {
+    const std::string path = folder / "eight.wav";
+    WriteFile(path, MakeWav({.blockAlign = 1, .samples = Bytes(700, 128)}));
+    ASSERT_EQ(OpenReplayFile(path), 0);
+    EXPECT_TRUE(ReplayEightBit);
+    EXPECT_EQ(ReplaySampleCount, 700);
+}
+
+TEST_F(WavReplayOpen, ExtendedFmtAndOtherChunksBeforeDataAreSkipped) {
+    struct Case {
+        const char* name;
+        WavSpec spec;
+    };
+    const Bytes samples = Samples16(600, [](int k) { return 3 * k - 900; });
+    const Case cases[] = {
+        {"fmt of 18 bytes and LIST",
+         {.fmtSize = 18, .chunksBeforeData = {{"LIST", Bytes(26, 'x')}}, .samples = samples}},
+        {"fmt of 40 bytes", {.fmtSize = 40, .samples = samples}},
+        {"odd-sized chunk and its pad byte",
+         {.chunksBeforeData = {{"note", Bytes(5, 'y')}, {"fact", Bytes(4, 0)}},
+          .samples = samples}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder / "chunks.wav";
+        WriteFile(path, MakeWav(c.spec));
+        ASSERT_EQ(OpenReplayFile(path), 0) << c.name;
+        EXPECT_EQ(ReplaySampleCount, 600) << c.name;
+        // The file is left at the first sample.
+        Ipp16s first[2];
+        ASSERT_EQ(std::fread(first, 2, 2, ReplayFile.get()), 2u);
+        EXPECT_EQ(first[0], -900) << c.name;
+        EXPECT_EQ(first[1], -897) << c.name;
+        CloseReplayFile();
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(WavReplayOpen, RefusedFilesGetTheirMessageAndStayClosed) {
+    struct Case {
+        const char* name;
+        std::optional<Bytes> content; // none: no file at all
+        std::string message;          // %s is the path
+    };
+    const Bytes samples = Samples16(600, [](int k) { return k; });
+    Bytes notRiff = MakeWav({.samples = samples});
+    notRiff[0] = 'X';
+    Bytes shortFmt = MakeWav({.samples = samples});
+    shortFmt[16] = 14;
+    const Bytes headerOnly = MakeWav({});
+    const Bytes noData(headerOnly.begin(), headerOnly.begin() + 36);
+    const Case cases[] = {
+        {"missing", std::nullopt, "%s : File not found"},
+        {"not RIFF", notRiff, "%s : File in unsupported format"},
+        {"8000 S/s", MakeWav({.rate = 8000, .samples = samples}),
+         "%s : 8000 unsupported sample rate (must be 6000)"},
+        {"48000 S/s", MakeWav({.rate = 48000, .samples = samples}),
+         "%s : 48000 unsupported sample rate (must be 6000)"},
+        {"16-bit stereo", MakeWav({.blockAlign = 4, .channels = 2, .samples = samples}),
+         "%s : Unsupported sample format"},
+        {"block align 3", MakeWav({.blockAlign = 3, .channels = 1, .samples = samples}),
+         "%s : Unsupported sample format"},
+        {"fmt shorter than 16 bytes", shortFmt, "%s : File in unsupported format"},
+        {"empty", Bytes{}, "%s : File in unsupported format"},
+        {"no data chunk", noData, "%s : No data chunk found, file in unsupported format"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder / "refused.wav";
+        std::filesystem::remove(path);
+        if (c.content) WriteFile(path, *c.content);
+        boxes.Clear();
+        form->ClearActions();
+        EXPECT_EQ(OpenReplayFile(path), 1) << c.name;
+        std::string expected = c.message;
+        expected.replace(expected.find("%s"), 2, path);
+        const auto shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_EQ(shown[0].text, expected) << c.name;
+        EXPECT_EQ(shown[0].caption, "Tovi V2");
+        EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONWARNING);
+        EXPECT_FALSE(Replaying) << c.name;
+        EXPECT_EQ(ReplayFile, nullptr) << c.name;
+        EXPECT_TRUE(form->Actions().empty()) << c.name << ": the caption is left alone";
+    }
+}
+
+TEST_F(WavReplayOpen, ARefusedFileLeavesARunningReplayAsItWas) {
+    const std::string good = folder / "good.wav", bad = folder / "bad.wav";
+    WriteFile(good, MakeWav({.samples = Samples16(600, [](int k) { return k; })}));
+    WriteFile(bad, MakeWav({.rate = 11025, .samples = Bytes(10, 0)}));
+    ASSERT_EQ(OpenReplayFile(good), 0);
+    EXPECT_EQ(OpenReplayFile(bad), 1);
+    EXPECT_TRUE(Replaying);
+    EXPECT_NE(ReplayFile, nullptr);
+}
+
+TEST_F(WavReplayOpen, TruncatedAndCorruptedHeadersNeverHangOrCrash) {
+    const Bytes good = MakeWav({.fmtSize = 18,
+                                .chunksBeforeData = {{"LIST", Bytes(30, 'z')}},
+                                .samples = Samples16(600, [](int k) { return k; })});
+    const std::size_t dataHeaderEnd = 20 + 18 + 8 + 30 + 8;
+    const auto started = std::chrono::steady_clock::now();
+    // Every truncation: refused until the data chunk's header is whole.
+    for (std::size_t length = 0; length <= dataHeaderEnd + 4; ++length) {
+        const std::string path = folder / "cut.wav";
+        WriteFile(path, Bytes(good.begin(), good.begin() + length));
+        EXPECT_EQ(OpenReplayFile(path), length >= dataHeaderEnd ? 0 : 1) << "length " << length;
+        CloseReplayFile();
+    }
+    // Chunk sizes that lie: huge, past the end, pointing back into the header, odd.
+    const std::size_t listSize = 20 + 18 + 4;
+    for (std::uint32_t size : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 1000000u, 31u, 0u, 1u}) {
+        Bytes bad = good;
+        for (int k = 0; k < 4; ++k)
+            bad[listSize + k] = (size >> (8 * k)) & 0xFF;
+        const std::string path = folder / "lies.wav";
+        WriteFile(path, bad);
+        const int result = OpenReplayFile(path);
+        EXPECT_TRUE(result == 0 || result == 1);
+        CloseReplayFile();
+    }
+    // A fmt size past the end, and bytes of every value over the header.
+    for (std::uint32_t fmt : {0xFFFFu, 0xFFFFFFF0u, 0x10000u}) {
+        Bytes bad = good;
+        for (int k = 0; k < 4; ++k)
+            bad[16 + k] = (fmt >> (8 * k)) & 0xFF;
+        WriteFile(folder / "fmt.wav", bad);
+        EXPECT_EQ(OpenReplayFile(folder / "fmt.wav"), 1) << "fmt size " << fmt;
+    }
+    for (std::size_t at = 36; at < dataHeaderEnd; ++at)
+        for (unsigned char v : {0x00, 0x7F, 0xFF}) {
+            Bytes bad = good;
+            bad[at] = v;
+            WriteFile(folder / "flip.wav", bad);
+            OpenReplayFile(folder / "flip.wav");
+            CloseReplayFile();
+        }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+TEST_F(WavReplayOpen, AFolderIsNotReplayed) {
+    EXPECT_EQ(OpenReplayFile(folder.path().string()), 1);
+    EXPECT_FALSE(Replaying);
+}
+
+} // namespace

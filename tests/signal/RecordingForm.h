@@ -1,0 +1,99 @@
+#pragma once
+// A main-form state that records every window action the signal chain asks for, with its
+// argument and whether it ran in the GUI thread (the others as the plain recording form does), plus
+// helpers for tests of worker threads: bounded waits that keep the GUI thread's hand-over running.
+
+#include "Classes.h"
+#include "MainState.h"
+#include "support/RecordingMainForm.h"
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct WindowAction {
+    std::string name;
+    std::string argument;
+    bool inMainThread = false;
+};
+
+class RecordingForm : public TRecordingMainForm {
+public:
+    std::vector<WindowAction> Actions() const {
+        std::lock_guard lock(mutex_);
+        return actions_;
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& a : Actions())
+            names.push_back(a.name);
+        return names;
+    }
+    int Count(const std::string& name) const {
+        int n = 0;
+        for (const auto& a : Actions())
+            n += a.name == name;
+        return n;
+    }
+    void ClearActions() {
+        std::lock_guard lock(mutex_);
+        actions_.clear();
+    }
+
+    // What the window would do besides being asked; set by the tests that need it.
+    std::function<void()> OnBStopClick;
+    std::function<void()> OnDoProcess;
+    std::function<void()> OnBuildWavRecNameSync;
+
+    void SetMainCaption(const std::string& text) override { note("SetMainCaption", text); }
+    void SetFastCWEnabled(bool enabled) override { note("SetFastCWEnabled", flag(enabled)); }
+    void SetBNormalDown(bool down) override { note("SetBNormalDown", flag(down)); }
+    void SetBFullDown(bool down) override { note("SetBFullDown", flag(down)); }
+    void SetFFT_TimerEnabled(bool enabled) override { note("SetFFT_TimerEnabled", flag(enabled)); }
+    void SetWavReadTimerEnabled(bool enabled) override {
+        note("SetWavReadTimerEnabled", flag(enabled));
+    }
+    void ShowRecordControlsIdle() override { note("ShowRecordControlsIdle", ""); }
+    void BStopClick(TObject*) override {
+        note("BStopClick", "");
+        if (OnBStopClick) OnBStopClick();
+    }
+    void BuildWavRecNameSync() override {
+        note("BuildWavRecNameSync", "");
+        if (OnBuildWavRecNameSync) OnBuildWavRecNameSync();
+    }
+    void DoProcess() override {
+        note("DoProcess", "");
+        if (OnDoProcess) OnDoProcess();
+    }
+    void Close() override { note("Close", ""); }
+    void ApplicationTerminate() override { note("ApplicationTerminate", ""); }
+
+private:
+    static std::string flag(bool b) { return b ? "true" : "false"; }
+    void note(const std::string& name, const std::string& argument) {
+        std::lock_guard lock(mutex_);
+        actions_.push_back({name, argument, InMainThread()});
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<WindowAction> actions_;
+};
+
+// Runs the GUI thread's hand-over until the condition holds or the time runs out; returns the
+// condition's last value.
+inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return condition();
+        CheckSynchronize(5);
+    }
+    return true;
+}
+
+// Ends a worker thread whose quit event has been set, serving its hand-over meanwhile.
+inline bool PumpUntilFinished(TThread& thread, int timeoutMs = 10000) {
+    return PumpUntil([&] { return thread.Finished(); }, timeoutMs);
+}
