@@ -1,6 +1,8 @@
 #include "Classes.h"
 #include "Dialogs.h"
 
+#include "common/LambdaThread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,21 +15,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// A thread whose body is a lambda.
-class LambdaThread : public TThread {
-public:
-    explicit LambdaThread(std::function<void(LambdaThread&)> body)
-        : TThread(true), body_(std::move(body)) {}
-    ~LambdaThread() override { WaitFor(); }
-    using TThread::Synchronize;
-
-protected:
-    void Execute() override { body_(*this); }
-
-private:
-    std::function<void(LambdaThread&)> body_;
-};
 
 // Runs the GUI thread's part until the condition holds (bounded).
 template <class Pred> bool pumpUntil(Pred done, std::chrono::milliseconds limit = 5000ms) {

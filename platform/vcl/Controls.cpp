@@ -1,0 +1,795 @@
+#include "Controls.h"
+
+#include "Dialogs.h"
+#include "ProgramResources.h"
+#include "WinHost.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cstdio>
+#include <list>
+#include <map>
+
+// ---- cursors -------------------------------------------------------------------------------
+
+HCURSOR LoadCursor(HINSTANCE, const std::string& name) {
+    // Cursors live as long as the program, as loaded cursor resources do.
+    static std::map<std::string, QCursor> loaded;
+    if (auto it = loaded.find(name); it != loaded.end()) return &it->second;
+    ProgramCursor c = FindProgramCursor(name);
+    if (c.image.isNull()) throw EResNotFound("Resource " + name + " not found");
+    auto [it, ok] = loaded.emplace(name, QCursor(QPixmap::fromImage(c.image), c.hotX, c.hotY));
+    return &it->second;
+}
+
+namespace {
+std::map<TCursor, HCURSOR>& customCursors() {
+    static std::map<TCursor, HCURSOR> cursors;
+    return cursors;
+}
+} // namespace
+
+void RegisterCursor(TCursor index, HCURSOR cursor) {
+    customCursors()[index] = cursor;
+}
+
+QCursor CursorFor(TCursor cursor) {
+    switch (cursor) {
+    case crDefault:
+    case crArrow:
+        return QCursor(Qt::ArrowCursor);
+    case crNone:
+        return QCursor(Qt::BlankCursor);
+    case crCross:
+        return QCursor(Qt::CrossCursor);
+    case crIBeam:
+        return QCursor(Qt::IBeamCursor);
+    case crSizeNESW:
+        return QCursor(Qt::SizeBDiagCursor);
+    case crSizeNS:
+        return QCursor(Qt::SizeVerCursor);
+    case crSizeNWSE:
+        return QCursor(Qt::SizeFDiagCursor);
+    case crSizeWE:
+        return QCursor(Qt::SizeHorCursor);
+    case crUpArrow:
+        return QCursor(Qt::UpArrowCursor);
+    case crHourGlass:
+        return QCursor(Qt::WaitCursor);
+    case crDrag:
+        return QCursor(Qt::DragCopyCursor);
+    case crNoDrop:
+    case crNo:
+        return QCursor(Qt::ForbiddenCursor);
+    case crHSplit:
+        return QCursor(Qt::SplitHCursor);
+    case crVSplit:
+        return QCursor(Qt::SplitVCursor);
+    case crAppStart:
+        return QCursor(Qt::BusyCursor);
+    case crHelp:
+        return QCursor(Qt::WhatsThisCursor);
+    case crHandPoint:
+        return QCursor(Qt::PointingHandCursor);
+    case crSizeAll:
+        return QCursor(Qt::SizeAllCursor);
+    default:
+        break;
+    }
+    auto it = customCursors().find(cursor);
+    if (it != customCursors().end() && it->second) return *it->second;
+    return QCursor(Qt::ArrowCursor);
+}
+
+// ---- handler guard -------------------------------------------------------------------------
+
+namespace {
+std::function<void(const std::exception&)>& exceptionHook() {
+    static std::function<void(const std::exception&)> hook;
+    return hook;
+}
+} // namespace
+
+void SetHandlerExceptionHook(std::function<void(const std::exception&)> hook) {
+    exceptionHook() = std::move(hook);
+}
+
+void GuardHandler(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        if (exceptionHook())
+            exceptionHook()(e);
+        else
+            MessageBox(nullptr, e.what(), "Error", MB_OK | MB_ICONERROR);
+    }
+}
+
+// ---- TControl ------------------------------------------------------------------------------
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), Font(new TFont), font_(Font) {
+    font_->OnChange = [this](TObject*) { FontChanged(); };
+}
+
+TControl::~TControl() {
+    font_->OnChange = nullptr;
+    if (parent_) parent_->RemoveControl(this);
+}
+
+void TControl::SetBounds(int l, int t, int w, int h) {
+    w = std::max(0, w);
+    h = std::max(0, h);
+    if (l == left_ && t == top_ && w == width_ && h == height_) return;
+    const TRect old = BoundsRect();
+    const bool resized = w != width_ || h != height_;
+    left_ = l;
+    top_ = t;
+    width_ = w;
+    height_ = h;
+    if (parent_ && !IsWindowed()) parent_->ChildChanged(this, old);
+    BoundsChanged();
+    if (resized) Resize();
+}
+
+void TControl::SetVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    if (parent_ && !IsWindowed()) parent_->InvalidateRect(BoundsRect());
+}
+
+void TControl::SetEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    Invalidate();
+}
+
+void TControl::SetColor(TColor c) {
+    if (c == color_) return;
+    color_ = c;
+    Invalidate();
+}
+
+void TControl::SetCursor(TCursor c) {
+    cursor_ = c;
+    if (parent_) parent_->UpdateCursor();
+}
+
+void TControl::SetAlign(TAlign a) {
+    align_ = a;
+    if (!parent_ || a == alNone || a == alCustom) return;
+    // Places the control along the edge it is aligned to; the program's aligned controls are
+    // placed once, so later parent resizes are not followed.
+    const int pw = parent_->GetWidth(), ph = parent_->GetHeight();
+    switch (a) {
+    case alTop:
+        SetBounds(0, 0, pw, height_);
+        break;
+    case alBottom:
+        SetBounds(0, ph - height_, pw, height_);
+        break;
+    case alLeft:
+        SetBounds(0, 0, width_, ph);
+        break;
+    case alRight:
+        SetBounds(pw - width_, 0, width_, ph);
+        break;
+    case alClient:
+        SetBounds(0, 0, pw, ph);
+        break;
+    default:
+        break;
+    }
+}
+
+void TControl::SetParent(TWinControl* p) {
+    if (p == parent_) return;
+    if (p == this) throw EInvalidOperation("A control cannot be its own parent");
+    if (parent_) parent_->RemoveControl(this);
+    parent_ = p;
+    if (parent_) parent_->InsertControl(this);
+}
+
+bool TControl::Showing() const {
+    if (!visible_) return false;
+    if (!parent_)
+        return IsWindowed() && static_cast<const TWinControl*>(this)->Widget() &&
+               static_cast<const TWinControl*>(this)->Widget()->isVisible();
+    return parent_->Showing();
+}
+
+void TControl::Invalidate() {
+    if (parent_ && visible_) parent_->InvalidateRect(BoundsRect());
+}
+
+void TControl::Repaint() {
+    if (!parent_ || !visible_) return;
+    if ((ControlStyle & csOpaque) != 0 && parent_->HasSurface()) {
+        // An opaque control covers its whole rectangle: only it needs painting.
+        auto* g = dynamic_cast<TGraphicControl*>(this);
+        if (g) {
+            parent_->paintClip_ = BoundsRect();
+            parent_->painting_ = true;
+            struct Reset {
+                TWinControl* p;
+                ~Reset() { p->painting_ = false; }
+            } reset{parent_};
+            g->Paint();
+            return;
+        }
+    }
+    parent_->PaintRect(BoundsRect());
+}
+
+void TControl::Update() {
+    if (parent_) parent_->Update();
+}
+
+void TControl::BringToFront() {
+    if (!parent_) return;
+    auto& v = parent_->controls_;
+    v.erase(std::find(v.begin(), v.end(), this));
+    v.push_back(this);
+    if (IsWindowed()) static_cast<TWinControl*>(this)->Widget()->raise();
+    Invalidate();
+}
+
+void TControl::SendToBack() {
+    if (!parent_) return;
+    auto& v = parent_->controls_;
+    v.erase(std::find(v.begin(), v.end(), this));
+    v.insert(v.begin(), this);
+    if (IsWindowed()) static_cast<TWinControl*>(this)->Widget()->lower();
+    Invalidate();
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+void TControl::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
+    if (OnMouseDown) OnMouseDown(this, b, s, x, y);
+}
+void TControl::MouseUp(TMouseButton b, TShiftState s, int x, int y) {
+    if (OnMouseUp) OnMouseUp(this, b, s, x, y);
+}
+void TControl::MouseMove(TShiftState s, int x, int y) {
+    if (OnMouseMove) OnMouseMove(this, s, x, y);
+}
+void TControl::MouseEnter() {
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+void TControl::MouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TControl::SimulateClick(int x, int y, TMouseButton button) {
+    TShiftState down;
+    down << (button == mbLeft ? ssLeft : button == mbRight ? ssRight : ssMiddle);
+    MouseDown(button, down, x, y);
+    MouseMove(down, x, y);
+    if (button == mbLeft && (ControlStyle & csClickEvents) && ClientRect().Contains({x, y}))
+        Click();
+    MouseUp(button, TShiftState(), x, y);
+}
+
+// ---- canvases of controls ------------------------------------------------------------------
+
+namespace {
+TRect intersect(const TRect& a, const TRect& b) {
+    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+}
+TRect unite(const TRect& a, const TRect& b) {
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+} // namespace
+
+bool TControlCanvas::Resolve(Target& t) {
+    TWinControl* window =
+        control_->IsWindowed() ? static_cast<TWinControl*>(control_) : control_->parent_;
+    if (!window || !window->hasSurface_) return false;
+    window->ResizeSurface();
+    QImage& img = window->surface_;
+    if (img.isNull()) return false;
+    TRect clip = Rect(0, 0, img.width(), img.height());
+    if (window != control_) {
+        clip = intersect(clip, control_->BoundsRect());
+        t.originX = control_->left_;
+        t.originY = control_->top_;
+    } else {
+        t.originX = t.originY = 0;
+    }
+    if (window->painting_) clip = intersect(clip, window->paintClip_);
+    if (clip.IsEmpty()) return false;
+    t.image = &img;
+    t.clipLeft = clip.Left;
+    t.clipTop = clip.Top;
+    t.clipRight = clip.Right;
+    t.clipBottom = clip.Bottom;
+    return true;
+}
+
+void TControlCanvas::Touched(int l, int t, int r, int b) {
+    TWinControl* window =
+        control_->IsWindowed() ? static_cast<TWinControl*>(control_) : control_->parent_;
+    if (window && window->widget_) window->widget_->update(QRect(l, t, r - l, b - t));
+}
+
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner), Canvas(new TControlCanvas(this)), canvas_(Canvas) {}
+
+TGraphicControl::~TGraphicControl() = default;
+
+// ---- TWinControl ---------------------------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* AOwner) : TWinControl(AOwner, nullptr) {}
+
+TWinControl::TWinControl(TComponent* AOwner, QWidget* nativeWidget) : TControl(AOwner) {
+    hasSurface_ = nativeWidget == nullptr;
+    if (hasSurface_) {
+        widget_ = new TWinHost(this);
+        surfaceCanvas_ = std::make_unique<TControlCanvas>(this);
+    } else {
+        widget_ = nativeWidget;
+    }
+    widget_->hide();
+}
+
+TWinControl::~TWinControl() {
+    // Child controls go with their window, as the class library frees them.
+    while (!controls_.empty())
+        delete controls_.back();
+    if (auto* host = dynamic_cast<TWinHost*>(widget_.data())) host->Detach();
+    delete widget_.data();
+}
+
+HWND TWinControl::Handle() const {
+    return reinterpret_cast<HWND>(widget_.data());
+}
+
+QWidget* TWinControl::ParentWidget() const {
+    return GetParent() ? GetParent()->widget_ : nullptr;
+}
+
+void TWinControl::AttachWidget() {
+    if (!widget_) return;
+    QWidget* pw = ParentWidget();
+    if (widget_->parentWidget() != pw) widget_->setParent(pw);
+    widget_->setGeometry(GetLeft(), GetTop(), GetWidth(), GetHeight());
+    if (pw) widget_->setVisible(GetVisible());
+}
+
+void TWinControl::SetParent(TWinControl* p) {
+    TControl::SetParent(p);
+    AttachWidget();
+}
+
+void TWinControl::SetBounds(int l, int t, int w, int h) {
+    const bool resized = w != GetWidth() || h != GetHeight();
+    TControl::SetBounds(l, t, w, h);
+    if (widget_) widget_->setGeometry(GetLeft(), GetTop(), GetWidth(), GetHeight());
+    if (resized && hasSurface_) {
+        ResizeSurface();
+        Invalidate();
+    }
+}
+
+void TWinControl::SetVisible(bool v) {
+    TControl::SetVisible(v);
+    if (widget_ && (ParentWidget() || !v)) widget_->setVisible(v);
+}
+
+void TWinControl::SetEnabled(bool v) {
+    TControl::SetEnabled(v);
+    if (widget_) widget_->setEnabled(v);
+}
+
+void TWinControl::SetCursor(TCursor c) {
+    TControl::SetCursor(c);
+    UpdateCursor();
+}
+
+void TWinControl::UpdateCursor() {
+    if (!widget_) return;
+    const TControl* c = hovered_ && hovered_ != this ? hovered_ : this;
+    TCursor cur = c->GetCursor();
+    if (cur == crDefault) cur = GetCursor();
+    widget_->setCursor(CursorFor(cur));
+}
+
+void TWinControl::InsertControl(TControl* c) {
+    controls_.push_back(c);
+    if (!c->IsWindowed()) InvalidateRect(c->BoundsRect());
+}
+
+void TWinControl::RemoveControl(TControl* c) {
+    auto it = std::find(controls_.begin(), controls_.end(), c);
+    if (it == controls_.end()) return;
+    controls_.erase(it);
+    if (captured_ == c) captured_ = nullptr;
+    if (hovered_ == c) hovered_ = nullptr;
+    if (!c->IsWindowed() && !Destroying()) InvalidateRect(c->BoundsRect());
+}
+
+void TWinControl::ChildChanged(TControl* c, const TRect& oldBounds) {
+    if (c->GetVisible()) InvalidateRect(unite(oldBounds, c->BoundsRect()));
+}
+
+TControl* TWinControl::ControlAtPos(TPoint p) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        TControl* c = *it;
+        if (c->IsWindowed() || !c->GetVisible() || !c->GetEnabled()) continue;
+        if (c->BoundsRect().Contains(p)) return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::ResizeSurface() {
+    if (!hasSurface_) return;
+    const int w = std::max(0, GetWidth()), h = std::max(0, GetHeight());
+    if (surface_.width() == w && surface_.height() == h) return;
+    QImage next(w, h, QImage::Format_RGB32);
+    next.fill(ColorToQRgb(GetColor()));
+    if (!surface_.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, surface_);
+    }
+    surface_ = std::move(next);
+}
+
+void TWinControl::InvalidateRect(const TRect& r) {
+    if (!hasSurface_ || !widget_) return;
+    const TRect clipped = intersect(r, ClientRect());
+    if (clipped.IsEmpty()) return;
+    invalid_ = unite(invalid_, clipped);
+    if (flushQueued_) return;
+    flushQueued_ = true;
+    QMetaObject::invokeMethod(
+        widget_, [this] { GuardHandler([this] { FlushInvalid(); }); }, Qt::QueuedConnection);
+}
+
+void TWinControl::FlushInvalid() {
+    flushQueued_ = false;
+    if (invalid_.IsEmpty()) return;
+    const TRect r = invalid_;
+    invalid_ = {};
+    PaintRect(r);
+}
+
+void TWinControl::Invalidate() {
+    InvalidateRect(ClientRect());
+}
+
+void TWinControl::Repaint() {
+    invalid_ = {};
+    PaintRect(ClientRect());
+}
+
+void TWinControl::Update() {
+    FlushInvalid();
+}
+
+void TWinControl::EraseBackground(TCanvas& canvas, const TRect& r) {
+    canvas.Brush->Color = GetColor();
+    canvas.Brush->Style = bsSolid;
+    canvas.FillRect(r);
+}
+
+void TWinControl::PaintRect(const TRect& r0) {
+    if (!hasSurface_) return;
+    ResizeSurface();
+    const TRect r = intersect(r0, ClientRect());
+    if (r.IsEmpty()) return;
+    const bool wasPainting = painting_;
+    const TRect oldClip = paintClip_;
+    painting_ = true;
+    paintClip_ = r;
+    struct Reset {
+        TWinControl* w;
+        bool p;
+        TRect c;
+        ~Reset() {
+            w->painting_ = p;
+            w->paintClip_ = c;
+        }
+    } reset{this, wasPainting, oldClip};
+    if ((ControlStyle & csOpaque) == 0) EraseBackground(*surfaceCanvas_, r);
+    PaintWindow();
+    // A copy: a Paint may add or remove controls.
+    const std::vector<TControl*> children = controls_;
+    for (TControl* c : children) {
+        if (c->IsWindowed() || !c->GetVisible()) continue;
+        if (intersect(c->BoundsRect(), r).IsEmpty()) continue;
+        if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) continue;
+        static_cast<TGraphicControl*>(c)->Paint();
+    }
+    if (widget_) widget_->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+}
+
+void TWinControl::SetFocus() {
+    if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const {
+    return widget_ && widget_->hasFocus();
+}
+
+bool TWinControl::CanFocus() const {
+    return GetVisible() && GetEnabled();
+}
+
+void TWinControl::KeyDown(WORD& key, TShiftState shift) {
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+void TWinControl::KeyUp(WORD& key, TShiftState shift) {
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+void TWinControl::KeyPress(char& key) {
+    if (OnKeyPress) OnKeyPress(this, key);
+}
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+void TWinControl::HostMouseDown(TMouseButton b, TShiftState s, TPoint p, bool dbl) {
+    TControl* target = ControlAtPos(p);
+    if (!target) target = this;
+    if (buttonsDown_ == 0) {
+        captured_ = target;
+        clickPending_ = false;
+    } else if (captured_) {
+        target = captured_;
+    }
+    buttonsDown_ |= 1 << b;
+    if (b == mbLeft) clickPending_ = true;
+    const TPoint l = target == this ? p : TPoint{p.x - target->GetLeft(), p.y - target->GetTop()};
+    if (dbl) {
+        s << ssDouble;
+        if (target->ControlStyle & csDoubleClicks) target->DblClick();
+        // The handler may have removed the control.
+        if (target != this &&
+            std::find(controls_.begin(), controls_.end(), target) == controls_.end())
+            return;
+    }
+    target->MouseDown(b, s, l.x, l.y);
+}
+
+void TWinControl::HostMouseUp(TMouseButton b, TShiftState s, TPoint p) {
+    TControl* target = captured_ ? captured_ : ControlAtPos(p);
+    if (!target) target = this;
+    buttonsDown_ &= ~(1 << b);
+    if (buttonsDown_ == 0) captured_ = nullptr;
+    const TPoint l = target == this ? p : TPoint{p.x - target->GetLeft(), p.y - target->GetTop()};
+    if (b == mbLeft && clickPending_) {
+        clickPending_ = false;
+        if ((target->ControlStyle & csClickEvents) && target->ClientRect().Contains(l)) {
+            target->Click();
+            if (target != this &&
+                std::find(controls_.begin(), controls_.end(), target) == controls_.end())
+                return;
+        }
+    }
+    target->MouseUp(b, s, l.x, l.y);
+}
+
+void TWinControl::HostMouseMove(TShiftState s, TPoint p) {
+    TControl* under = ControlAtPos(p);
+    if (!under) under = this;
+    if (under != hovered_) {
+        TControl* old = hovered_;
+        hovered_ = under;
+        if (old && old != this) old->MouseLeave();
+        if (under != this) under->MouseEnter();
+        UpdateCursor();
+    }
+    TControl* target = captured_ ? captured_ : under;
+    const TPoint l = target == this ? p : TPoint{p.x - target->GetLeft(), p.y - target->GetTop()};
+    target->MouseMove(s, l.x, l.y);
+}
+
+void TWinControl::HostLeave() {
+    TControl* old = hovered_;
+    hovered_ = nullptr;
+    if (old && old != this) old->MouseLeave();
+    UpdateCursor();
+}
+
+// ---- TCustomControl ------------------------------------------------------------------------
+
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner), Canvas(new TControlCanvas(this)), canvas_(Canvas) {}
+
+// ---- the widget ----------------------------------------------------------------------------
+
+TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+    TShiftState s;
+    if (mods & Qt::ShiftModifier) s << ssShift;
+    if (mods & Qt::ControlModifier) s << ssCtrl;
+    if (mods & Qt::AltModifier) s << ssAlt;
+    if (buttons & Qt::LeftButton) s << ssLeft;
+    if (buttons & Qt::RightButton) s << ssRight;
+    if (buttons & Qt::MiddleButton) s << ssMiddle;
+    return s;
+}
+
+WORD VirtualKeyFromQt(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return WORD('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return WORD('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return WORD(VK_F1 + (key - Qt::Key_F1));
+    switch (key) {
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Tab:
+        return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+TMouseButton buttonFromQt(Qt::MouseButton b) {
+    if (b == Qt::RightButton) return mbRight;
+    if (b == Qt::MiddleButton) return mbMiddle;
+    return mbLeft;
+}
+TPoint pointOf(const QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    return {p.x(), p.y()};
+}
+} // namespace
+
+TWinHost::TWinHost(TWinControl* owner) : owner_(owner) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void TWinHost::paintEvent(QPaintEvent* e) {
+    if (!owner_) return;
+    GuardHandler([&] { owner_->FlushInvalid(); });
+    QPainter p(this);
+    const QRect r = e->rect();
+    p.drawImage(r, owner_->Surface(), r);
+}
+
+void TWinHost::mousePressEvent(QMouseEvent* e) {
+    if (!owner_ || e->button() == Qt::NoButton) return;
+    GuardHandler([&] {
+        owner_->HostMouseDown(buttonFromQt(e->button()), ShiftFromQt(e->modifiers(), e->buttons()),
+                              pointOf(e), false);
+    });
+}
+
+void TWinHost::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!owner_ || e->button() == Qt::NoButton) return;
+    GuardHandler([&] {
+        owner_->HostMouseDown(buttonFromQt(e->button()), ShiftFromQt(e->modifiers(), e->buttons()),
+                              pointOf(e), true);
+    });
+}
+
+void TWinHost::mouseReleaseEvent(QMouseEvent* e) {
+    if (!owner_ || e->button() == Qt::NoButton) return;
+    GuardHandler([&] {
+        owner_->HostMouseUp(buttonFromQt(e->button()), ShiftFromQt(e->modifiers(), e->buttons()),
+                            pointOf(e));
+    });
+}
+
+void TWinHost::mouseMoveEvent(QMouseEvent* e) {
+    if (!owner_) return;
+    GuardHandler(
+        [&] { owner_->HostMouseMove(ShiftFromQt(e->modifiers(), e->buttons()), pointOf(e)); });
+}
+
+void TWinHost::enterEvent(QEnterEvent*) {
+    if (owner_) GuardHandler([&] { owner_->MouseEnter(); });
+}
+
+void TWinHost::leaveEvent(QEvent*) {
+    if (!owner_) return;
+    GuardHandler([&] {
+        owner_->HostLeave();
+        owner_->MouseLeave();
+    });
+}
+
+void TWinHost::keyPressEvent(QKeyEvent* e) {
+    if (!owner_) return;
+    GuardHandler([&] {
+        WORD key = VirtualKeyFromQt(e->key());
+        if (key) owner_->KeyDown(key, ShiftFromQt(e->modifiers(), Qt::NoButton));
+        const QString text = e->text();
+        if (text.size() == 1 && text[0].unicode() < 128) {
+            char c = char(text[0].unicode());
+            owner_->KeyPress(c);
+        }
+    });
+}
+
+void TWinHost::keyReleaseEvent(QKeyEvent* e) {
+    if (!owner_) return;
+    GuardHandler([&] {
+        WORD key = VirtualKeyFromQt(e->key());
+        if (key) owner_->KeyUp(key, ShiftFromQt(e->modifiers(), Qt::NoButton));
+    });
+}
+
+void TWinHost::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (owner_) GuardHandler([&] { owner_->DoEnter(); });
+}
+
+void TWinHost::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    if (owner_) GuardHandler([&] { owner_->DoExit(); });
+}
+
+void TWinHost::resizeEvent(QResizeEvent*) {
+    if (!owner_) return;
+    GuardHandler([&] {
+        if (width() != owner_->GetWidth() || height() != owner_->GetHeight())
+            owner_->SetBounds(owner_->GetLeft(), owner_->GetTop(), width(), height());
+        if (resized) resized();
+    });
+}
+
+void TWinHost::closeEvent(QCloseEvent* e) {
+    bool accept = true;
+    if (owner_ && closeQuery) GuardHandler([&] { accept = closeQuery(); });
+    if (accept)
+        e->accept();
+    else
+        e->ignore();
+}
+
+void TWinHost::showEvent(QShowEvent*) {
+    if (owner_ && shown) GuardHandler([&] { shown(); });
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The widget behind a TWinControl: shows the control's surface and hands Qt's input events to
+// the control in the class library's terms. Internal to the layer.
+
+#include "Controls.h"
+
+#include <QWidget>
+
+class TWinHost : public QWidget {
+public:
+    explicit TWinHost(TWinControl* owner);
+    TWinControl* Owner() const { return owner_; }
+    void Detach() { owner_ = nullptr; }
+
+    // Hooks for top-level windows (forms).
+    std::function<bool()> closeQuery; // false keeps the window open
+    std::function<void()> shown;
+    std::function<void()> resized;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    TWinControl* owner_;
+};
+
+// Helpers shared with the native-widget controls.
+TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+// The virtual key of a Qt key, 0 for keys without one.
+WORD VirtualKeyFromQt(int key);

@@ -1,0 +1,132 @@
+#include "Classes.h"
+#include "Dialogs.h"
+#include "Forms.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include "common/LambdaThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the event loop until done() or the limit (bounded).
+template <class Pred> bool LoopUntil(Pred done, std::chrono::milliseconds limit = 5000ms) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+TEST(Application, TheIdleHandlerRunsWhenTheQueueHasEmptied) {
+    int idles = 0;
+    int queued = 0;
+    Application->OnIdle = [&](TObject* sender, bool& done) {
+        EXPECT_EQ(sender, Application);
+        EXPECT_TRUE(done) << "Done starts true";
+        ++idles;
+    };
+    // A burst of posted calls runs before the loop is idle again.
+    for (int i = 0; i < 20; ++i)
+        QTimer::singleShot(0, [&] { ++queued; });
+    int queuedAtFirstIdle = -1;
+    Application->OnIdle = [&](TObject*, bool&) {
+        if (queuedAtFirstIdle < 0) queuedAtFirstIdle = queued;
+        ++idles;
+    };
+    EXPECT_TRUE(LoopUntil([&] { return idles >= 1; }));
+    EXPECT_EQ(queuedAtFirstIdle, 20);
+    Application->OnIdle = nullptr;
+}
+
+TEST(Application, AnIdleHandlerThatIsNotDoneRunsAgainWithoutWaiting) {
+    int idles = 0;
+    Application->OnIdle = [&](TObject*, bool& done) {
+        ++idles;
+        done = idles >= 50;
+    };
+    // No timers or events: only "not done" keeps the handler running.
+    EXPECT_TRUE(LoopUntil([&] { return idles >= 50; }));
+    Application->OnIdle = nullptr;
+}
+
+TEST(Application, SynchronizeFromAWorkerRunsInTheEventLoop) {
+    std::thread::id ranIn;
+    std::atomic<bool> finished{false};
+    LambdaThread t([&](LambdaThread& self) {
+        self.Synchronize([&] { ranIn = std::this_thread::get_id(); });
+        finished = true;
+    });
+    t.Start();
+    // Only the Qt loop runs here; the hand-over wakes it.
+    EXPECT_TRUE(LoopUntil([&] { return finished.load(); }));
+    EXPECT_EQ(ranIn, std::this_thread::get_id());
+}
+
+TEST(Application, AMessageBoxFromAWorkerIsAnsweredInTheGuiThread) {
+    MessageBoxScript script;
+    script.Answer(IDNO);
+    std::atomic<int> answer{0};
+    LambdaThread t([&](LambdaThread&) {
+        answer = MessageBox(nullptr, "Stop?", "Tovi V2", MB_YESNO | MB_ICONQUESTION);
+    });
+    t.Start();
+    EXPECT_TRUE(LoopUntil([&] { return answer.load() != 0; }));
+    EXPECT_EQ(answer.load(), IDNO);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_TRUE(script.Shown()[0].inMainThread);
+}
+
+TEST(Forms, ShowModalReturnsTheResultThatEndsIt) {
+    TForm form(nullptr);
+    form.Caption = "Choose";
+    int shows = 0;
+    form.OnShow = [&](TObject*) { ++shows; };
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(form.Visible);
+        EXPECT_TRUE(form.Modal());
+        form.ModalResult = mrOk;
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(shows, 1);
+    EXPECT_FALSE(form.Visible);
+    EXPECT_EQ(form.Widget()->windowTitle().toStdString(), "Choose");
+}
+
+TEST(Forms, CloseQueryCanKeepAModalFormOpen) {
+    TForm form(nullptr);
+    int asked = 0;
+    form.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++asked > 1; };
+    std::vector<TCloseAction> actions;
+    form.OnClose = [&](TObject*, TCloseAction& a) { actions.push_back(a); };
+    QTimer::singleShot(0, [&] { form.Close(); });
+    QTimer::singleShot(20, [&] { form.ModalResult = mrYes; });
+    EXPECT_EQ(form.ShowModal(), mrYes);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(actions, std::vector<TCloseAction>{caHide});
+}
+
+TEST(Forms, CloseHidesAndCaNoneKeepsTheFormShown) {
+    TForm form(nullptr);
+    form.Show();
+    EXPECT_TRUE(form.Widget()->isVisible());
+    form.OnClose = [](TObject*, TCloseAction& a) { a = caNone; };
+    form.Close();
+    EXPECT_TRUE(form.Visible);
+    form.OnClose = nullptr;
+    form.Close();
+    EXPECT_FALSE(form.Visible);
+    EXPECT_FALSE(form.Widget()->isVisible());
+}
+
+} // namespace

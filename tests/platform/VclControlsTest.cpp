@@ -1,0 +1,284 @@
+#include "Controls.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "PixelTestUtil.h"
+#include "StdCtrls.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A graphic control that fills itself and records what reaches it.
+class Probe : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    TColor Fill = clRed;
+    int Paints = 0;
+    std::vector<std::string> Log;
+
+    void Paint() override {
+        ++Paints;
+        Canvas->Brush->Color = Fill;
+        Canvas->FillRect(Rect(-5, -5, 1000, 1000)); // clipped to the control
+    }
+    void Click() override {
+        Log.push_back("click");
+        TGraphicControl::Click();
+    }
+    void MouseDown(TMouseButton b, TShiftState s, int x, int y) override {
+        Log.push_back("down " + std::to_string(b) + " " + std::to_string(x) + "," +
+                      std::to_string(y) + (s.Contains(ssShift) ? " shift" : ""));
+        TGraphicControl::MouseDown(b, s, x, y);
+    }
+    void MouseUp(TMouseButton b, TShiftState s, int x, int y) override {
+        Log.push_back("up " + std::to_string(b) + " " + std::to_string(x) + "," +
+                      std::to_string(y));
+        TGraphicControl::MouseUp(b, s, x, y);
+    }
+    void MouseMove(TShiftState s, int x, int y) override {
+        Log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+        TGraphicControl::MouseMove(s, x, y);
+    }
+    void MouseEnter() override { Log.push_back("enter"); }
+    void MouseLeave() override { Log.push_back("leave"); }
+};
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 100, 80);
+        form->Color = clBlue;
+        probe = new Probe(form.get());
+        probe->SetBounds(10, 20, 30, 15);
+        probe->Parent = form.get();
+    }
+    void Send(QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::LeftButton,
+              Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, QPointF(x, y), QPointF(x, y),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, mods);
+        QCoreApplication::sendEvent(form->Widget(), &e);
+    }
+    const QImage& surface() { return form->Surface(); }
+    std::unique_ptr<TForm> form;
+    Probe* probe = nullptr;
+};
+
+TEST_F(Window, AGraphicControlPaintsOnItsParentWithinItsRectangle) {
+    form->Repaint();
+    EXPECT_EQ(InkBox(surface(), clBlue), Rect(10, 20, 40, 35));
+    EXPECT_EQ(PixelAt(surface(), 10, 20), clRed);
+}
+
+TEST_F(Window, InvalidatePaintsAtTheNextTurnOfTheLoopAndRepaintAtOnce) {
+    form->Repaint();
+    const int before = probe->Paints;
+    probe->Fill = clLime;
+    probe->Invalidate();
+    probe->Invalidate();
+    EXPECT_EQ(probe->Paints, before);
+    Application->ProcessMessages();
+    EXPECT_EQ(probe->Paints, before + 1) << "two invalidations, one paint";
+    EXPECT_EQ(PixelAt(surface(), 15, 25), clLime);
+    probe->Fill = clYellow;
+    probe->Repaint();
+    EXPECT_EQ(PixelAt(surface(), 15, 25), clYellow);
+}
+
+TEST_F(Window, HidingOrMovingAControlRepaintsTheUncoveredBackground) {
+    form->Repaint();
+    probe->Visible = false;
+    Application->ProcessMessages();
+    EXPECT_EQ(InkBox(surface(), clBlue), TRect{});
+    probe->Visible = true;
+    probe->Left = 50;
+    Application->ProcessMessages();
+    EXPECT_EQ(InkBox(surface(), clBlue), Rect(50, 20, 80, 35));
+}
+
+TEST_F(Window, ControlsOverlapInTheirOrderAndBringToFrontChangesIt) {
+    auto* top = new Probe(form.get());
+    top->Fill = clLime;
+    top->SetBounds(20, 25, 10, 5);
+    top->Parent = form.get();
+    form->Repaint();
+    EXPECT_EQ(PixelAt(surface(), 22, 27), clLime);
+    probe->BringToFront();
+    form->Repaint();
+    EXPECT_EQ(PixelAt(surface(), 22, 27), clRed);
+    EXPECT_EQ(form->ControlAtPos({22, 27}), probe);
+}
+
+TEST_F(Window, MouseInputReachesTheControlUnderThePointerInItsOwnCoordinates) {
+    Send(QEvent::MouseMove, 15, 25);
+    Send(QEvent::MouseButtonPress, 15, 25, Qt::LeftButton, Qt::ShiftModifier);
+    Send(QEvent::MouseButtonRelease, 16, 26);
+    Send(QEvent::MouseMove, 90, 70);
+    const std::vector<std::string> expect{"enter", "move 5,5", "down 0 5,5 shift",
+                                          "click", "up 0 6,6", "leave"};
+    EXPECT_EQ(probe->Log, expect);
+}
+
+TEST_F(Window, AReleaseOutsideTheControlGoesToItButIsNoClick) {
+    Send(QEvent::MouseButtonPress, 15, 25);
+    Send(QEvent::MouseMove, 80, 70);
+    Send(QEvent::MouseButtonRelease, 80, 70);
+    const std::vector<std::string> tail(probe->Log.end() - 2, probe->Log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"move 70,50", "up 0 70,50"}))
+        << "the pressed control keeps the mouse until release";
+    EXPECT_EQ(std::count(probe->Log.begin(), probe->Log.end(), "click"), 0);
+}
+
+TEST_F(Window, ARightButtonIsNoClickAndDisabledControlsGetNothing) {
+    Send(QEvent::MouseButtonPress, 15, 25, Qt::RightButton);
+    Send(QEvent::MouseButtonRelease, 15, 25, Qt::RightButton);
+    EXPECT_EQ(std::count(probe->Log.begin(), probe->Log.end(), "click"), 0);
+    EXPECT_EQ(probe->Log.back(), "up 1 5,5");
+    probe->Log.clear();
+    probe->Enabled = false;
+    Send(QEvent::MouseButtonPress, 15, 25);
+    Send(QEvent::MouseButtonRelease, 15, 25);
+    EXPECT_TRUE(probe->Log.empty());
+}
+
+TEST_F(Window, TheClickHandlerMayFreeTheControl) {
+    int clicks = 0;
+    probe->OnClick = [&](TObject* sender) {
+        ++clicks;
+        delete sender;
+    };
+    Send(QEvent::MouseButtonPress, 15, 25);
+    Send(QEvent::MouseButtonRelease, 15, 25);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(form->ControlCount(), 0);
+    probe = nullptr;
+}
+
+TEST_F(Window, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
+    MessageBoxScript boxes;
+    probe->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        throw Exception("handler failed");
+    };
+    Send(QEvent::MouseButtonPress, 15, 25);
+    Send(QEvent::MouseButtonRelease, 15, 25);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "handler failed");
+    EXPECT_EQ(boxes.Shown()[0].caption, Application->Title);
+}
+
+TEST(Ownership, AWindowFreesItsControlsAndAFreedControlLeavesItsOwnerAndParent) {
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* a = new Probe(form.get());
+    a->Parent = form.get();
+    auto* b = new TLabel(form.get());
+    b->Parent = form.get();
+    EXPECT_EQ(form->ComponentCount(), 2);
+    delete a;
+    EXPECT_EQ(form->ComponentCount(), 1);
+    EXPECT_EQ(form->ControlCount(), 1);
+    // An owner that is not the parent: the window still frees it, the owner forgets it.
+    TComponent owner(nullptr);
+    auto* c = new Probe(&owner);
+    c->Parent = form.get();
+    form.reset();
+    EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+TEST(Ownership, WindowedChildrenLiveInTheirParentsWidget) {
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetBounds(5, 6, 50, 20);
+    panel->Parent = &form;
+    EXPECT_EQ(panel->Widget()->parentWidget(), form.Widget());
+    EXPECT_EQ(panel->Widget()->geometry(), QRect(5, 6, 50, 20));
+    auto* box = new Probe(&form);
+    box->Parent = panel;
+    box->SetBounds(1, 1, 4, 4);
+    panel->Repaint();
+    EXPECT_EQ(PixelAt(panel->Surface(), 2, 2), clRed) << "graphic controls paint on the panel";
+}
+
+TEST(Properties, WriteThroughTheSetter) {
+    TForm form(nullptr);
+    auto* l = new TLabel(&form);
+    l->AutoSize = false;
+    l->Width = 40;
+    l->Width += 5;
+    EXPECT_EQ(l->Width, 45);
+    EXPECT_EQ(l->BoundsRect(), Rect(0, 0, 45, 17));
+    l->Caption = "abc";
+    EXPECT_TRUE(l->Caption == "abc");
+    EXPECT_EQ(l->Caption(), "abc");
+    l->Parent = &form;
+    EXPECT_EQ(l->Parent, &form);
+}
+
+TEST(Labels, AutoSizeFitsTheCaptionAndPaintDrawsIt) {
+    TForm form(nullptr);
+    form.Color = clWhite;
+    auto* l = new TLabel(&form);
+    l->Parent = &form;
+    l->Font->Color = clBlack;
+    l->Transparent = true;
+    l->SetBounds(10, 10, 5, 5);
+    l->Caption = "Level";
+    EXPECT_EQ(l->Width, l->Canvas->TextWidth("Level"));
+    form.Repaint();
+    const TRect ink = InkBox(form.Surface(), clWhite);
+    EXPECT_FALSE(ink.IsEmpty());
+    EXPECT_GE(ink.Left, 10);
+    EXPECT_LE(ink.Right, 10 + l->Width);
+    // Right-justified, the right edge stays where it was.
+    const int right = l->Left + l->Width;
+    l->Alignment = taRightJustify;
+    l->Caption = "Level meter";
+    EXPECT_EQ(l->Left + l->Width, right);
+}
+
+TEST(Timers, FireWhileEnabledAndStopWhenDisabled) {
+    TTimer t(nullptr);
+    int ticks = 0;
+    t.Interval = 5;
+    t.OnTimer = [&](TObject*) {
+        if (++ticks == 3) t.Enabled = false;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ticks < 3 && std::chrono::steady_clock::now() < end)
+        Application->ProcessMessages();
+    EXPECT_EQ(ticks, 3);
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    while (std::chrono::steady_clock::now() < later)
+        Application->ProcessMessages();
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST(ListBoxes, ShowTheirItemsAndKeepTheChosenOne) {
+    TForm form(nullptr);
+    auto* lb = new TListBox(&form);
+    lb->Parent = &form;
+    EXPECT_EQ(lb->ItemIndex, -1);
+    lb->Items->Add("hw:0");
+    lb->Items->Add("hw:1");
+    lb->ItemIndex = 1;
+    EXPECT_EQ(lb->ItemIndex, 1);
+    lb->ItemIndex = 5;
+    EXPECT_EQ(lb->ItemIndex, -1);
+    lb->ItemIndex = 0;
+    lb->Items->Add("hw:2");
+    EXPECT_EQ(lb->ItemIndex, 0) << "adding keeps the choice";
+    int dbl = 0;
+    lb->OnDblClick = [&](TObject*) { ++dbl; };
+    lb->DblClick();
+    EXPECT_EQ(dbl, 1);
+}
+
+} // namespace
