@@ -347,6 +347,7 @@ TWinControl::TWinControl(TComponent* AOwner, QWidget* nativeWidget) : TControl(A
 }
 
 TWinControl::~TWinControl() {
+    destroying_ = true;
     // Child controls go with their window, as the class library frees them.
     while (!controls_.empty())
         delete controls_.back();
@@ -419,7 +420,7 @@ void TWinControl::RemoveControl(TControl* c) {
     controls_.erase(it);
     if (captured_ == c) captured_ = nullptr;
     if (hovered_ == c) hovered_ = nullptr;
-    if (!c->IsWindowed() && !Destroying()) InvalidateRect(c->BoundsRect());
+    if (!c->IsWindowed() && !destroying_) InvalidateRect(c->BoundsRect());
 }
 
 void TWinControl::ChildChanged(TControl* c, const TRect& oldBounds) {

@@ -285,6 +285,7 @@ private:
     std::vector<TControl*> controls_;
     TRect invalid_;
     bool flushQueued_ = false;
+    bool destroying_ = false;
     bool painting_ = false;
     TRect paintClip_;
     TControl* captured_ = nullptr;

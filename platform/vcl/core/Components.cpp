@@ -3,27 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
-    if (owner_) owner_->InsertComponent(this);
-}
-
-TComponent::~TComponent() {
-    state_ |= csDestroying;
-    // Last made goes first, as the class library frees owned components.
-    while (!components_.empty()) {
-        TComponent* c = components_.back();
-        components_.pop_back();
-        c->owner_ = nullptr;
-        delete c;
-    }
-    if (owner_) owner_->RemoveComponent(this);
-}
-
-void TComponent::RemoveComponent(TComponent* c) {
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) components_.erase(it);
-}
-
 void TStrings::Changed() {
     if (OnChange) OnChange(this);
 }
