@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <emmintrin.h>
 
 // How a stage is computed. Every output is, for the real and the imaginary parts separately,
 //   out[j] = sum_i c_i (W[p - 2i] + W[p - H + 2i]) + 0.5 W[p - H/2],   p = H + 2j,
@@ -13,39 +14,13 @@
 // Since H is even and H/2 odd, the pairs read only E and the centre only O:
 //   W[p - 2i] = E[H/2 + j - i],  W[p - H + 2i] = E[j + i],  W[p - H/2] = O[j + P - 1].
 // Both halves are interleaved complex doubles (the exact values of the single-precision
-// samples), so two neighbouring outputs are four neighbouring doubles: one vector.
+// samples), so the real and imaginary parts of one output are one SSE2 register throughout.
 
 namespace {
-
-using v4d = double __attribute__((vector_size(32)));
-using v4f = float __attribute__((vector_size(16)));
-using v2d = double __attribute__((vector_size(16)));
-using v2f = float __attribute__((vector_size(8)));
 
 // Largest input of one pass through the cascade, in complex samples; a multiple of every
 // factor, so that chunking a long call keeps each stage's input even.
 constexpr int ChunkSamples = 8192;
-
-inline v4d load4(const double* p) {
-    v4d v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline v2d load2(const double* p) {
-    v2d v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// The sum is rounded to single precision after every term.
-inline v4f accumulate(v4f acc, v4d term) {
-    return __builtin_convertvector(__builtin_convertvector(acc, v4d) + term, v4f);
-}
-
-inline v2f accumulate(v2f acc, v2d term) {
-    return __builtin_convertvector(__builtin_convertvector(acc, v2d) + term, v2f);
-}
 
 // Where a stage's outputs go: the next stage's split window, or the caller's floats.
 struct Sink {
@@ -54,62 +29,62 @@ struct Sink {
     float* out = nullptr;   // last stage: the destination
 };
 
-// Outputs j0 .. j0 + 1 (lanes re, im, re, im).
-template <int P> inline v4f pairOutputs(const double* E, const double* O, const double* c, int j0) {
-    constexpr int H2 = 2 * P - 1; // H / 2
-    v4f acc = {0, 0, 0, 0};
-    for (int i = 0; i < P; ++i) {
-        const v4d sum = load4(E + 2 * (H2 + j0 - i)) + load4(E + 2 * (j0 + i));
-        acc = accumulate(acc, c[i] * sum);
-    }
-    return accumulate(acc, 0.5 * load4(O + 2 * (j0 + P - 1)));
+// A sum rounded to single precision and held widened again: exactly the float sum.
+inline __m128d roundToFloat(__m128d v) {
+    return _mm_cvtps_pd(_mm_cvtpd_ps(v));
 }
 
-template <int P> inline void storePair(v4f v, const Sink& sink, int j0) {
-    if (sink.out) {
-        std::memcpy(sink.out + 2 * j0, &v, sizeof v);
-    } else {
-        // j0 is even: output j0 is the next stage's even sample j0 / 2, output j0 + 1 its odd one.
-        const v4d d = __builtin_convertvector(v, v4d);
-        sink.even[j0] = d[0];
-        sink.even[j0 + 1] = d[1];
-        sink.odd[j0] = d[2];
-        sink.odd[j0 + 1] = d[3];
+// N neighbouring outputs from j on, each one complex sample (re, im) in one register. Several
+// outputs at a time, because the rounding after every term makes each sum a serial chain.
+template <int P, int N>
+inline void computeOutputs(const double* E, const double* O, const double* c, int j, __m128d* acc) {
+    constexpr int H2 = 2 * P - 1; // H / 2
+#pragma GCC unroll 8
+    for (int n = 0; n < N; ++n)
+        acc[n] = _mm_setzero_pd();
+    for (int i = 0; i < P; ++i) {
+        const __m128d ci = _mm_set1_pd(c[i]);
+        const double* newer = E + 2 * (H2 + j - i);
+        const double* older = E + 2 * (j + i);
+#pragma GCC unroll 8
+        for (int n = 0; n < N; ++n) {
+            const __m128d pair =
+                _mm_add_pd(_mm_loadu_pd(newer + 2 * n), _mm_loadu_pd(older + 2 * n));
+            acc[n] = roundToFloat(_mm_add_pd(acc[n], _mm_mul_pd(ci, pair)));
+        }
+    }
+    const __m128d half = _mm_set1_pd(0.5);
+    const double* centre = O + 2 * (j + P - 1);
+#pragma GCC unroll 8
+    for (int n = 0; n < N; ++n)
+        acc[n] = roundToFloat(_mm_add_pd(acc[n], _mm_mul_pd(half, _mm_loadu_pd(centre + 2 * n))));
+}
+
+template <int N> inline void storeOutputs(const __m128d* acc, const Sink& sink, int j) {
+#pragma GCC unroll 8
+    for (int n = 0; n < N; ++n) {
+        const int k = j + n;
+        if (sink.out)
+            _mm_storel_pi(reinterpret_cast<__m64*>(sink.out + 2 * k), _mm_cvtpd_ps(acc[n]));
+        else if (k % 2 == 0) // output k is the next stage's sample k: even or odd
+            _mm_storeu_pd(sink.even + k, acc[n]);
+        else
+            _mm_storeu_pd(sink.odd + k - 1, acc[n]);
     }
 }
 
 template <int P>
 void filterStage(const double* E, const double* O, const double* c, int outputs, const Sink& sink) {
+    constexpr int Block = 8;
+    __m128d acc[Block];
     int j = 0;
-    // Four independent pairs at a time: the rounding after every term makes each sum a serial
-    // chain, so several chains run side by side.
-    for (; j + 8 <= outputs; j += 8) {
-        v4f a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
-        constexpr int H2 = 2 * P - 1;
-        for (int i = 0; i < P; ++i) {
-            const double* newer = E + 2 * (H2 + j - i);
-            const double* older = E + 2 * (j + i);
-            a0 = accumulate(a0, c[i] * (load4(newer) + load4(older)));
-            a1 = accumulate(a1, c[i] * (load4(newer + 4) + load4(older + 4)));
-            a2 = accumulate(a2, c[i] * (load4(newer + 8) + load4(older + 8)));
-            a3 = accumulate(a3, c[i] * (load4(newer + 12) + load4(older + 12)));
-        }
-        const double* centre = O + 2 * (j + P - 1);
-        storePair<P>(accumulate(a0, 0.5 * load4(centre)), sink, j);
-        storePair<P>(accumulate(a1, 0.5 * load4(centre + 4)), sink, j + 2);
-        storePair<P>(accumulate(a2, 0.5 * load4(centre + 8)), sink, j + 4);
-        storePair<P>(accumulate(a3, 0.5 * load4(centre + 12)), sink, j + 6);
+    for (; j + Block <= outputs; j += Block) {
+        computeOutputs<P, Block>(E, O, c, j, acc);
+        storeOutputs<Block>(acc, sink, j);
     }
-    for (; j + 2 <= outputs; j += 2)
-        storePair<P>(pairOutputs<P>(E, O, c, j), sink, j);
-    if (j < outputs) {
-        // A single last output happens only in the last stage (an odd output count).
-        constexpr int H2 = 2 * P - 1;
-        v2f acc = {0, 0};
-        for (int i = 0; i < P; ++i)
-            acc = accumulate(acc, c[i] * (load2(E + 2 * (H2 + j - i)) + load2(E + 2 * (j + i))));
-        acc = accumulate(acc, 0.5 * load2(O + 2 * (j + P - 1)));
-        std::memcpy(sink.out + 2 * j, &acc, sizeof acc);
+    for (; j < outputs; ++j) {
+        computeOutputs<P, 1>(E, O, c, j, acc);
+        storeOutputs<1>(acc, sink, j);
     }
 }
 

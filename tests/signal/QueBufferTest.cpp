@@ -2,6 +2,7 @@
 // for the hand-over of its window actions.
 #include "QueBuffer.h"
 
+#include "ComputeSpectrum.h"
 #include "Dialogs.h"
 #include "File_io.h"
 #include "Oscillator.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -270,6 +273,91 @@ TEST_F(Processing, AFailedRingPutEndsTheProgram) {
     EXPECT_EQ(boxes.Shown()[0].text, "Errors quueing the FFT buffer");
     EXPECT_EQ(form->Names(), (std::vector<std::string>{"Close", "ApplicationTerminate"}));
     EXPECT_FALSE(NewFFTData);
+}
+
+// ---------------------------------------------------------------------------------------------
+// From input samples to the spectrum line
+
+class ToSpectrum : public Processing {
+protected:
+    static constexpr int Points = 600;
+
+    void SetUp() override {
+        Processing::SetUp();
+        SetSpectrumSetupPause(std::chrono::milliseconds(0));
+        AverageFactor = 1;
+        form->ProcessedRate = 6000;
+        form->Priv = 0;
+        form->PowerH.assign(Points * 4, 0);
+        form->PowerV.assign(Points * 4, 0);
+        FFTRestart = true;
+        ComputeSpectrum(*form, Points); // sets the transform up
+    }
+    void TearDown() override {
+        SetSpectrumSetupPause(std::chrono::milliseconds(100));
+        Processing::TearDown();
+    }
+
+    // The bin of the strongest magnitude of a fresh spectrum, and how far it stands out.
+    std::pair<int, double> Peak() {
+        EXPECT_TRUE(NewFFTData);
+        ComputeSpectrum(*form, Points);
+        const int half = SpecSize / 2;
+        int best = 1;
+        for (int k = 1; k <= half; ++k)
+            if (Magnitudes[k] > Magnitudes[best]) best = k;
+        std::vector<float> sorted(Magnitudes.get() + 1, Magnitudes.get() + half + 1);
+        std::nth_element(sorted.begin(), sorted.begin() + half / 2, sorted.end());
+        return {best, Magnitudes[best] / sorted[half / 2]};
+    }
+};
+
+TEST_F(ToSpectrum, ACardToneLandsInItsBinAfterTheShiftTo150Hz) {
+    // Centre 10000 Hz: the shift is 9850 Hz, and bin 60 of 2048 at 6000 S/s is 175.78125 Hz.
+    const double binHz = 6000.0 / SpecSize;
+    struct Case {
+        int rate, decim1;
+    };
+    for (const Case c : {Case{48000, 8}, Case{192000, 32}}) {
+        SCOPED_TRACE(c.rate);
+        StreamRate = c.rate;
+        SampleRate = c.rate;
+        Decim1 = c.decim1;
+        ShiftFreq = 10000 - 150;
+        ComputeSpectrum(*form, Points); // a new shift sets the transform up again
+        const double hz = ShiftFreq + 60 * binHz;
+        for (int wake = 0; wake < 6 * c.decim1; ++wake) {
+            PutCardBlock(SineBlock(wake, hz, c.rate, 0.5));
+            ProcessInputBlock();
+        }
+        const auto [bin, standsOut] = Peak();
+        EXPECT_EQ(bin, 60);
+        EXPECT_GT(standsOut, 1000);
+    }
+}
+
+TEST_F(ToSpectrum, ABaseBandCardToneIsNotShifted) {
+    ShiftFreq = 0;
+    const double hz = 300 * 6000.0 / SpecSize;
+    for (int wake = 0; wake < 48; ++wake) {
+        PutCardBlock(SineBlock(wake, hz, 48000, 0.5));
+        ProcessInputBlock();
+    }
+    const auto [bin, standsOut] = Peak();
+    EXPECT_EQ(bin, 300);
+    EXPECT_GT(standsOut, 1000);
+}
+
+TEST_F(ToSpectrum, AReplayedToneLandsInItsBin) {
+    const double hz = 250 * 6000.0 / SpecSize;
+    StartReplay(MakeWav({.samples = Samples16(6 * 512, [&](int k) {
+                             return std::lround(8000 * std::sin(2 * M_PI * hz * k / 6000));
+                         })}));
+    for (int wake = 0; wake < 5; ++wake)
+        ReplayWakeUp();
+    const auto [bin, standsOut] = Peak();
+    EXPECT_EQ(bin, 250);
+    EXPECT_GT(standsOut, 1000);
 }
 
 // ---------------------------------------------------------------------------------------------
