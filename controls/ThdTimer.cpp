@@ -11,10 +11,10 @@ TTimerThread::~TTimerThread() {
 
 void TTimerThread::Execute() {
     // Read once: the form gives the timer its final priority before the first enabling.
-    SetPriority(FOwner->ThreadPriority());
+    SetPriority(FOwner->GetThreadPriority());
     DWORD duration = 0;
     while (!Terminated()) {
-        const DWORD interval = FOwner->Interval();
+        const DWORD interval = FOwner->GetInterval();
         if (duration < interval) {
             // A Stop given during the last tick must not cut this wait short.
             ResetEvent(FOwner->FStopSignal);

@@ -5,6 +5,7 @@
 // and follow back to back (never catching up) when it is not.
 
 #include "Classes.h"
+#include "Property.h"
 #include "Windows.h"
 
 #include <atomic>
@@ -30,14 +31,21 @@ public:
     explicit TThreadedTimer(TComponent* AOwner);
     ~TThreadedTimer() override;
 
-    bool Enabled() const { return FEnabled; }
+    bool GetEnabled() const { return FEnabled; }
     void SetEnabled(bool Value);
-    DWORD Interval() const { return FInterval; }
+    DWORD GetInterval() const { return FInterval; }
     void SetInterval(DWORD Value);
-    const TNotifyEvent& OnTimer() const { return FOnTimer; }
+    TNotifyEvent GetOnTimer() const { return FOnTimer; }
     void SetOnTimer(TNotifyEvent Value);
-    TThreadPriority ThreadPriority() const { return FThreadPriority; }
+    TThreadPriority GetThreadPriority() const { return FThreadPriority; }
     void SetThreadPriority(TThreadPriority Value);
+
+    Property<bool, &TThreadedTimer::GetEnabled, &TThreadedTimer::SetEnabled> Enabled{this};
+    Property<DWORD, &TThreadedTimer::GetInterval, &TThreadedTimer::SetInterval> Interval{this};
+    Property<TNotifyEvent, &TThreadedTimer::GetOnTimer, &TThreadedTimer::SetOnTimer> OnTimer{this};
+    Property<TThreadPriority, &TThreadedTimer::GetThreadPriority,
+             &TThreadedTimer::SetThreadPriority>
+        ThreadPriority{this};
 
     // Ends the worker's current wait at once; the timer stays enabled.
     void Stop();
