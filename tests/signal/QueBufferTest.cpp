@@ -126,6 +126,21 @@ TEST_F(Processing, AReplayedBlockGoesIntoTheRingUnchanged) {
         ASSERT_EQ(newest[k], 5.0f * (512 + k) - 4000) << k;
 }
 
+TEST_F(Processing, AThousandSampleReplayGivesOneProcessedBlock) {
+    StartReplay(MakeWav({.samples = Samples16(1000, [](int k) { return k; })}));
+    ReplayWakeUp();
+    EXPECT_TRUE(NewFFTData);
+    ClearFlags();
+    // The second read ends the replay; a wake-up after it finds nothing to process.
+    SetEvent(form->WavReadEvent);
+    ASSERT_TRUE(PumpUntilFinished(*replay));
+    EXPECT_EQ(form->Count("SetWavReadTimerEnabled"), 1);
+    EXPECT_FALSE(Replaying);
+    ProcessInputBlock();
+    EXPECT_FALSE(NewFFTData);
+    EXPECT_EQ(ReplayBlockCount, 1);
+}
+
 TEST_F(Processing, LevelsAreMeasuredOnTheSignedLargestSample) {
     // Card: the largest value 0.25 reads 250 although -0.9 is further from zero.
     std::vector<float> card(QueBlockSamples, -0.9f);
