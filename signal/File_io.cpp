@@ -64,8 +64,9 @@ bool writeAll(std::FILE* file, const void* data, std::size_t size) {
     return std::fwrite(data, 1, size, file) == size;
 }
 
-// With recordMutex held: patches the two sizes and closes the file.
-void finishRecordFile() {
+// With recordMutex held: patches the two sizes and closes the file; RecordPath is emptied
+// unless the caller is about to reuse it.
+void finishRecordFile(bool emptyPath = true) {
     if (!RecordFile) return;
     RiffSize += 36;
     unsigned char size[4];
@@ -74,7 +75,7 @@ void finishRecordFile() {
     putLE32(size, DataSize);
     if (std::fseek(RecordFile.get(), 40, SEEK_SET) == 0) writeAll(RecordFile.get(), size, 4);
     RecordFile.reset();
-    MainForm->RecordPath.clear();
+    if (emptyPath) MainForm->RecordPath.clear();
 }
 
 std::string settingsName() {
@@ -101,7 +102,7 @@ bool OpenRecordFile() {
         TThread::Synchronize(nullptr, [] { MainForm->BuildWavRecNameSync(); });
 
     std::lock_guard lock(recordMutex);
-    finishRecordFile(); // an open recording is finished, never dropped unpatched
+    finishRecordFile(false); // an open recording is finished, never dropped unpatched
     FileHandle file(std::fopen(MainForm->RecordPath.c_str(), "wb"));
     if (!file) return false;
     // Unbuffered, so that a full disk shows at the block that did not fit, not a few later.

@@ -53,6 +53,8 @@ void recordBlock(const Ipp32f* processed) {
 // collected block is whole, its real parts then being the processed block.
 bool collect(HalfBandDecimator& cascade, const Ipp32fc* block, Ipp32fc* collected, int& count,
              int decimation) {
+    // A factor changed without the mode-change pause must not place a part past the block.
+    if (count >= decimation) count = 0;
     const int part = decimation > 0 ? QueBlockSamples / decimation : 0;
     cascade(reinterpret_cast<const float*>(block),
             reinterpret_cast<float*>(collected + count * part), 2 * QueBlockSamples, decimation);

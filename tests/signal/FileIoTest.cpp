@@ -152,6 +152,23 @@ TEST_F(WavRecording, AWriteErrorIsReported) {
     EXPECT_FALSE(RecordingOpen);
 }
 
+TEST_F(WavRecording, OpeningANewFileFinishesTheOneOpen) {
+    form->RecordPath = folder / "first.wav";
+    form->WavState = 2;
+    const auto block = Block(0);
+    ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+    ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+    form->RecordPath = folder / "second.wav";
+    ASSERT_TRUE(OpenRecordFile());
+    ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+    CloseRecordFile(true);
+    const Bytes first = ReadFile(folder / "first.wav"), second = ReadFile(folder / "second.wav");
+    ASSERT_EQ(first.size(), 44u + 2048);
+    EXPECT_EQ(LE32(first, 40), 2048u);
+    ASSERT_EQ(second.size(), 44u + 1024);
+    EXPECT_EQ(LE32(second, 40), 1024u);
+}
+
 TEST_F(WavRecording, ABlockAfterTheStopButtonOpensNoFile) {
     form->RecordPath = folder / "stopped.wav";
     form->WavState = 0; // Stop pressed between the caller's look and the write
