@@ -223,6 +223,9 @@ void TFreeButton::Paint() {
     fc->RoundRect(1, 1, w - 1, h - 1, 8, 8);
     corner(ShadeColor(F, up ? 30 : -5), 3, 3, w - 3, 3, 3, h - 3);
     corner(ShadeColor(F, up ? -30 : 45), w - 3, h - 3, 3, h - 3, w - 3, 3);
+    // From here on text has no background box: a hollow brush, made solid again only while
+    // the light is filled (choosing a brush colour does that).
+    fc->Brush->Style = bsClear;
     if (FDrawDropShadow) {
         fc->Font->Color = ShadeColor(F, -40);
         fc->TextOut(text.x + 2, text.y + 2, FCaption);
@@ -236,8 +239,8 @@ void TFreeButton::Paint() {
             fc->Brush->Color = ShadeColor(L, LightOn ? 20 : -20);
         }
         fc->Polygon({{w - 8, h - 8}, {w - 8, h - FLightSize - 8}, {w - FLightSize - 8, h - 8}});
+        fc->Brush->Style = bsClear;
     }
-    fc->Brush->Style = bsClear;
     fc->Font->Color = FFont->Color;
     fc->TextOut(text.x, text.y, FCaption);
     if (!FGlyph->Empty()) fc->Draw(glyph.x, glyph.y, FGlyph.get());

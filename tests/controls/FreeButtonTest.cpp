@@ -184,6 +184,10 @@ TEST_F(FreeButtonFixture, CaptionAndItsShadowSitAtTheirPlace) {
     for (int y = top; y <= bottom + 2; ++y)
         shadow = shadow || px(right + 2, y) == ToRgb(ShadeColor(15193806, -40));
     EXPECT_TRUE(shadow);
+    // Neither the caption nor its shadow puts a box over the bevel: along the bottom bevel line
+    // under the caption there is bevel colour or ink, never the face's fill.
+    for (int x = left; x <= right + 2; ++x)
+        EXPECT_NE(px(x, 2 + 21 - 3), F) << "box over the bevel at x " << x;
 }
 
 TEST_F(FreeButtonFixture, LightTogglesAtEachRelease) {
