@@ -21,14 +21,15 @@
 
 namespace {
 
-constexpr int Block = 512;  // complex samples per call, as the processing thread passes them
-constexpr int Blocks = 64;  // distinct input blocks cycled through
+constexpr int Block = 512; // complex samples per call, as the processing thread passes them
+constexpr int Blocks = 64; // distinct input blocks cycled through
 
 std::vector<std::complex<float>> Input() {
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> u(-500, 500);
     std::vector<std::complex<float>> x(Block * Blocks);
-    for (auto& v : x) v = {u(rng), u(rng)};
+    for (auto& v : x)
+        v = {u(rng), u(rng)};
     return x;
 }
 
@@ -78,7 +79,8 @@ void BM_LiquidHalfBand(benchmark::State& state) {
         benchmark::DoNotOptimize(from);
         b = (b + 1) % Blocks;
     }
-    for (auto& stage : stages) resamp2_crcf_destroy(stage);
+    for (auto& stage : stages)
+        resamp2_crcf_destroy(stage);
     SetRates(state);
 }
 
@@ -122,9 +124,8 @@ void RunCardBlocks(benchmark::State& state, int rate, bool res) {
         ProcessInputBlock();
         b = (b + 1) % Blocks;
     }
-    state.counters["x_realtime"] =
-        benchmark::Counter(static_cast<double>(Block) / rate,
-                           benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] = benchmark::Counter(
+        static_cast<double>(Block) / rate, benchmark::Counter::kIsIterationInvariantRate);
     FreeBuffers();
     ResMode = false;
     NewFFTData = NewLogData = NewUdpData = false;
@@ -135,7 +136,9 @@ void BM_QueBufferCardBlock(benchmark::State& state) {
 }
 
 // A Res mode at 48000 S/s: the second analytic signal and cascade once every 8 blocks.
-void BM_QueBufferResBlock(benchmark::State& state) { RunCardBlocks(state, 48000, true); }
+void BM_QueBufferResBlock(benchmark::State& state) {
+    RunCardBlocks(state, 48000, true);
+}
 
 BENCHMARK(BM_QueBufferCardBlock)->Arg(48000)->Arg(192000);
 BENCHMARK(BM_QueBufferResBlock);

@@ -346,7 +346,9 @@ void TGetBuffer::Execute() {
             replayBlockPending = true;
         }
         ++ReplayBlockCount;
-        ReplayedSamples = ReplayBlockCount * ReplayBlockSamples;
+        // A file of more than 2^31 samples holds the count at its largest instead of wrapping.
+        ReplayedSamples = static_cast<int>(std::min<long long>(
+            static_cast<long long>(ReplayBlockCount) * ReplayBlockSamples, INT_MAX));
         SetEvent(MainForm->SamplesReadyEvent);
 
         if (MainForm->FullSpeedReplay == 1) {
