@@ -432,6 +432,21 @@ TEST_F(ProcessingThread, WindowActionsRunInTheGuiThread) {
         EXPECT_TRUE(action.inMainThread) << action.name;
 }
 
+TEST_F(ProcessingThread, AFailedRingPutClosesTheWindowFromTheGuiThread) {
+    {
+        std::lock_guard lock(MainForm->FFTRingLock);
+        FftRing = std::make_unique<TFFTRing>(256);
+    }
+    for (int b = 0; b < 8; ++b)
+        Announce(b);
+    ASSERT_TRUE(PumpUntil([&] { return form->Count("ApplicationTerminate") == 1; }));
+    EXPECT_EQ(form->Names(), (std::vector<std::string>{"Close", "ApplicationTerminate"}));
+    for (const auto& action : form->Actions())
+        EXPECT_TRUE(action.inMainThread) << action.name;
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].inMainThread);
+}
+
 TEST_F(ProcessingThread, TheQuitEventEndsTheThread) {
     SetEvent(form->QueQuitEvent);
     EXPECT_TRUE(PumpUntilFinished(*thread));
