@@ -17,7 +17,9 @@ function(tovi_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     set(_props TIMEOUT 300)
     if(T_QT)
-        list(APPEND _props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_NO_GLIB=1")
+        # One value only: test discovery passes the properties on as a flat list, so a list
+        # value would swallow the properties after it. TApplication sets QT_NO_GLIB itself.
+        list(APPEND _props ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     endif()
     if(T_RESOURCE_LOCK)
         list(APPEND _props RESOURCE_LOCK ${T_RESOURCE_LOCK})

@@ -4,10 +4,11 @@
 
 #include "Classes.h"
 #include "Dialogs.h"
-#include "support/RecordingMainForm.h"
 #include "SoundBuffers.h"
 #include "SoundRig.h"
 #include "Wasapi.h"
+#include "support/ExpectBox.h"
+#include "support/RecordingMainForm.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,28 +22,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
-
-const std::string InputA = "Tovi test input A";
-const std::string InputB = "Tovi test input B";
-const std::string OutputOnly = "Tovi test output";
-
-HWND FakeMainWindow() {
-    static int window;
-    return reinterpret_cast<HWND>(&window);
-}
-
-// Ends PortAudio however often it was initialised, so the next case starts from nothing.
-void EndPortAudio() {
-    for (int i = 0; i < 32 && Pa_Terminate() == paNoError; ++i) {
-    }
-}
-
-// PortAudio's index of the device with that name, or -1.
-int DeviceIndex(const std::string& name) {
-    for (int i = 0; i < Pa_GetDeviceCount(); ++i)
-        if (const PaDeviceInfo* info = Pa_GetDeviceInfo(i); info && name == info->name) return i;
-    return -1;
-}
 
 class SoundInput : public ::testing::Test {
 protected:
@@ -149,17 +128,14 @@ TEST_F(SoundInput, InitPaChecksTheSavedDeviceByIndexAndName) {
         EXPECT_EQ(PaReady, c.ready);
         // PortAudio stays initialised whatever the answer; the caller ends it.
         EXPECT_GT(Pa_GetDeviceCount(), 0);
-        const auto shown = boxes.Shown();
         if (c.message) {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].text, "Windows audio devices configuration has changed since "
-                                     "last time\n\n\t\t\tRespecify.");
-            EXPECT_EQ(shown[0].caption, "Tovi V2 warning");
-            EXPECT_EQ(shown[0].type, MB_OK);
-            EXPECT_EQ(shown[0].owner, nullptr);
+            ExpectOneBox(boxes,
+                         "Windows audio devices configuration has changed since last "
+                         "time\n\n\t\t\tRespecify.",
+                         "Tovi V2 warning", MB_OK, nullptr);
             EXPECT_EQ(form.CardChoice.ListPos, 0);
         } else {
-            EXPECT_THAT(shown, IsEmpty());
+            EXPECT_THAT(boxes.Shown(), IsEmpty());
             EXPECT_EQ(form.CardChoice.ListPos, 3);
         }
         EXPECT_THAT(form.Actions, IsEmpty());
@@ -288,16 +264,10 @@ TEST_F(SoundInput, StartPaOpensTheChosenDeviceOrReportsWhy) {
         EXPECT_EQ(form.PaStream != nullptr, c.open);
         EXPECT_EQ(PaReady, c.open);
         EXPECT_EQ(form.Actions, c.actions);
-        const auto shown = boxes.Shown();
-        if (c.message) {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].text, *c.message);
-            EXPECT_EQ(shown[0].caption, "Tovi V2");
-            EXPECT_EQ(shown[0].type, MB_OK | MB_ICONWARNING);
-            EXPECT_EQ(shown[0].owner, MsgOwner);
-        } else {
-            EXPECT_THAT(shown, IsEmpty());
-        }
+        if (c.message)
+            ExpectOneBox(boxes, *c.message, "Tovi V2", MB_OK | MB_ICONWARNING, MsgOwner);
+        else
+            EXPECT_THAT(boxes.Shown(), IsEmpty());
         if (form.PaStream) {
             EXPECT_EQ(Pa_IsStreamActive(form.PaStream), 0) << "opened, not started";
             EXPECT_EQ(Pa_CloseStream(form.PaStream), paNoError);
@@ -331,12 +301,7 @@ TEST_F(SoundInput, StartPaWithoutAnyDeviceSaysSo) {
     EXPECT_EQ(form.PaStream, nullptr);
     EXPECT_FALSE(PaReady);
     EXPECT_THAT(form.Actions, IsEmpty());
-    const auto shown = boxes.Shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "No audio devices !");
-    EXPECT_EQ(shown[0].caption, "Tovi V2");
-    EXPECT_EQ(shown[0].type, MB_OK | MB_ICONWARNING);
-    EXPECT_EQ(shown[0].owner, nullptr);
+    ExpectOneBox(boxes, "No audio devices !", "Tovi V2", MB_OK | MB_ICONWARNING, nullptr);
 }
 
 TEST_F(SoundInput, StopPaEndsTheStreamAndPortAudio) {

@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// A window handle that stands for the main window's, as owner of the message boxes.
+inline HWND FakeMainWindow() {
+    static int window;
+    return reinterpret_cast<HWND>(&window);
+}
+
 class TRecordingMainForm : public TMainFormState {
 public:
     void SaveSettings(const std::string& name) override {

@@ -1,6 +1,7 @@
 #include "SoundRig.h"
 
 #include <jack/jack.h>
+#include <portaudio.h>
 
 #include <atomic>
 #include <cerrno>
@@ -46,6 +47,17 @@ std::vector<float> RampSamples(int count) {
     for (int i = 0; i < count; ++i)
         samples[i] = static_cast<float>(i % 16777216) / 16777216.0f;
     return samples;
+}
+
+int DeviceIndex(const std::string& name) {
+    for (int i = 0; i < Pa_GetDeviceCount(); ++i)
+        if (const PaDeviceInfo* info = Pa_GetDeviceInfo(i); info && name == info->name) return i;
+    return -1;
+}
+
+void EndPortAudio() {
+    for (int i = 0; i < 32 && Pa_Terminate() == paNoError; ++i) {
+    }
 }
 
 TSoundRig::TSoundRig(TRigOptions options) : options_(std::move(options)) {

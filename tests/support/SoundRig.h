@@ -15,6 +15,11 @@
 #include <sys/types.h>
 #include <vector>
 
+// Names the tests give their PCMs (and so PortAudio its devices).
+inline const std::string InputA = "Tovi test input A";
+inline const std::string InputB = "Tovi test input B";
+inline const std::string OutputOnly = "Tovi test output";
+
 struct TRigInput {
     std::string Name;
     std::vector<float> Samples; // delivered from the first callback on; keep it long enough
@@ -53,3 +58,8 @@ private:
 
 // A test signal: a ramp of distinct values, so that a lost, repeated or shifted sample shows.
 std::vector<float> RampSamples(int count);
+
+// PortAudio's index of the device with that name, or -1.
+int DeviceIndex(const std::string& name);
+// Ends PortAudio however often it was initialised, so the next case starts from nothing.
+void EndPortAudio();

@@ -1,0 +1,47 @@
+#pragma once
+// The sound-card choice dialog: lists the input devices of the sound host API and keeps the
+// one the user chooses. The choice itself (device index, name, list position and the map from
+// list positions to devices) is the main form's CardChoice, which the stream code opens and
+// the settings store; this dialog shows it and edits it.
+
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+class TFreeButton;
+class TMainFormState;
+class TSelWasapiCardChoice;
+
+class TSelWasapiCardForm : public TForm {
+public:
+    explicit TSelWasapiCardForm(TComponent* AOwner);
+
+    TPanel* Panel;
+    TLabel* Title;
+    TLabel* LChooseCardIn;
+    TLabel* InAPIname;
+    TListBox* CardInBox;
+    TFreeButton* OkButt;
+    TFreeButton* CancButt;
+
+    void FormShow(TObject* Sender);
+    void CardInBoxClick(TObject* Sender);
+    void CardInBoxDblClick(TObject* Sender);
+    void OkButtClick(TObject* Sender);
+    void CancButtClick(TObject* Sender);
+
+    // The choice this dialog edits: the main form's, which exists before the dialog is first
+    // shown (the dialog itself is made before the main form).
+    TSelWasapiCardChoice& Choice() const;
+
+private:
+    void CentreOnMainWindow();
+};
+
+// Made at program start, kept until the end.
+extern TSelWasapiCardForm* SelWasapiCardForm;
+
+// The main window's "Select Sound Card..." (its SelSoundCardClick): shows the dialog; a
+// different device chosen with OK stops a running acquisition (the next start opens the new
+// device); then the shared-mode rule and the caption.
+void ChooseSoundCard(TMainFormState& form, TSelWasapiCardForm& dialog);

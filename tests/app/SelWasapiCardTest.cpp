@@ -1,0 +1,244 @@
+// The sound-card choice dialog on a real device list (a JACK dummy server and ALSA PCMs of the
+// test's own configuration, see SoundRig.h), shown offscreen.
+
+#include "SelWasapiCard.h"
+#include "Dialogs.h"
+#include "FreeButton.h"
+#include "SoundRig.h"
+#include "Wasapi.h"
+#include "support/ExpectBox.h"
+#include "support/RecordingMainForm.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+const std::string VirtualInput = "Virtual Line In";
+
+std::vector<std::string> ListedNames(const TListBox& box) {
+    std::vector<std::string> names;
+    for (int i = 0; i < box.Items->Count(); ++i)
+        names.push_back(box.Items->Strings(i));
+    return names;
+}
+
+class SelWasapiCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MsgOwner = FakeMainWindow();
+        PaReady = false;
+        SampleRate = 48000;
+        dialog = std::make_unique<TSelWasapiCardForm>(nullptr);
+    }
+    void TearDown() override {
+        dialog.reset();
+        EndPortAudio();
+        rig.reset();
+    }
+
+    // The device list as the first idle turn leaves it: PortAudio initialised on the rig.
+    void StartDevices(bool withServer = true) {
+        rig = std::make_unique<TSoundRig>(TRigOptions{
+            48000, {{InputA, {}}, {InputB, {}}, {VirtualInput, {}}}, {OutputOnly}, withServer});
+        ASSERT_EQ(Pa_Initialize(), paNoError);
+        indexA = DeviceIndex(InputA);
+        indexB = DeviceIndex(InputB);
+        indexVirtual = DeviceIndex(VirtualInput);
+        if (withServer) {
+            ASSERT_GE(indexA, 0);
+            ASSERT_GE(indexB, 0);
+            ASSERT_GE(indexVirtual, 0);
+        }
+    }
+
+    void Keep(int device, const std::string& name, int position) {
+        form.CardChoice.ChosenDevice = device;
+        form.CardChoice.DeviceName = name;
+        form.CardChoice.ListPos = position;
+    }
+
+    // Runs `show`, which shows the dialog modally, and does what the user does once the dialog
+    // is up; a dialog still open after 10 s is ended with mrAbort, so a test never hangs.
+    template <class Show> auto WhileShown(std::function<void()> user, Show show) {
+        QTimer act, guard;
+        act.setSingleShot(true);
+        guard.setSingleShot(true);
+        QObject::connect(&act, &QTimer::timeout, [&] { user(); });
+        QObject::connect(&guard, &QTimer::timeout, [&] { dialog->ModalResult = mrAbort; });
+        act.start(0);
+        guard.start(10000);
+        return show();
+    }
+    TModalResult ShowModalAndDo(std::function<void()> user) {
+        return WhileShown(std::move(user), [&] { return dialog->ShowModal(); });
+    }
+
+    void ClickEntry(int position) {
+        dialog->CardInBox->ItemIndex = position;
+        dialog->CardInBox->Click();
+    }
+    void DoubleClickEntry(int position) {
+        dialog->CardInBox->ItemIndex = position;
+        dialog->CardInBox->DblClick();
+    }
+
+    TRecordingMainForm form; // before the dialog: the dialog edits its choice
+    std::unique_ptr<TSoundRig> rig;
+    std::unique_ptr<TSelWasapiCardForm> dialog;
+    MessageBoxScript boxes;
+    int indexA = -1, indexB = -1, indexVirtual = -1;
+};
+
+TEST_F(SelWasapiCard, ShowsTheHostApiInputsAndSelectsTheKeptEntry) {
+    StartDevices();
+    Keep(indexB, InputB, 1);
+    dialog->Show();
+
+    // The output-only PCM and the JACK host API's own device are not listed.
+    EXPECT_THAT(ListedNames(*dialog->CardInBox), ElementsAre(InputA, InputB, VirtualInput));
+    const TSelWasapiCardChoice& choice = form.CardChoice;
+    EXPECT_EQ(choice.ListedCount, 3);
+    EXPECT_EQ(choice.DeviceMap[0], indexA);
+    EXPECT_EQ(choice.DeviceMap[1], indexB);
+    EXPECT_EQ(choice.DeviceMap[2], indexVirtual);
+    EXPECT_EQ(dialog->InAPIname->Caption(), "ALSA");
+    EXPECT_EQ(dialog->CardInBox->ItemIndex(), 1);
+    EXPECT_EQ(choice.ChosenDevice, indexB);
+    EXPECT_EQ(choice.DeviceName, InputB);
+    EXPECT_TRUE(dialog->CancButt->Enabled());
+    EXPECT_EQ(dialog->CancButt->Font()->Color(), clBlack);
+    EXPECT_EQ(dialog->ClientWidth(), 433);
+    EXPECT_EQ(dialog->ClientHeight(), 400);
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
+}
+
+TEST_F(SelWasapiCard, CancelRestoresTheChoiceAfterAnotherEntryWasClicked) {
+    StartDevices();
+    Keep(indexB, InputB, 1);
+    const TModalResult result = ShowModalAndDo([&] {
+        ClickEntry(0);
+        EXPECT_EQ(form.CardChoice.ChosenDevice, indexA);
+        EXPECT_EQ(form.CardChoice.DeviceName, InputA);
+        dialog->CancButt->Click();
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_FALSE(dialog->GetVisible());
+    EXPECT_EQ(form.CardChoice.ChosenDevice, indexB);
+    EXPECT_EQ(form.CardChoice.DeviceName, InputB);
+    EXPECT_EQ(form.CardChoice.ListPos, 1);
+}
+
+TEST_F(SelWasapiCard, DoubleClickChoosesAndClosesWithOk) {
+    StartDevices();
+    Keep(indexB, InputB, 1);
+    EXPECT_EQ(ShowModalAndDo([&] { DoubleClickEntry(0); }), mrOk);
+    EXPECT_FALSE(dialog->GetVisible());
+    EXPECT_EQ(form.CardChoice.ChosenDevice, indexA);
+    EXPECT_EQ(form.CardChoice.DeviceName, InputA);
+    EXPECT_EQ(form.CardChoice.ListPos, 0);
+
+    // OK made it the choice that a later Cancel returns to.
+    EXPECT_EQ(ShowModalAndDo([&] {
+                  ClickEntry(2);
+                  dialog->CancButt->Click();
+              }),
+              mrCancel);
+    EXPECT_EQ(form.CardChoice.ChosenDevice, indexA);
+    EXPECT_EQ(form.CardChoice.DeviceName, InputA);
+}
+
+TEST_F(SelWasapiCard, DefaultsChooseTheFirstEntryAndAShrunkListKeepsTheChoice) {
+    StartDevices();
+    // No settings file: device -1, no name, position 0.
+    Keep(-1, "", 0);
+    dialog->Show();
+    EXPECT_EQ(form.CardChoice.ChosenDevice, indexA);
+    EXPECT_EQ(form.CardChoice.DeviceName, InputA);
+    dialog->Hide();
+
+    // A position past the list selects nothing; the stored device stays chosen.
+    Keep(indexB, InputB, 7);
+    dialog->Show();
+    EXPECT_EQ(dialog->CardInBox->ItemIndex(), -1);
+    EXPECT_EQ(form.CardChoice.ChosenDevice, indexB);
+    EXPECT_EQ(form.CardChoice.DeviceName, InputB);
+}
+
+TEST_F(SelWasapiCard, WithoutAudioDevicesItSaysSoAndCancels) {
+    for (const bool portAudioUp : {false, true}) {
+        SCOPED_TRACE(portAudioUp ? "no device at all" : "PortAudio not initialised");
+        boxes.Clear();
+        // Without a server the PCMs cannot open, so PortAudio finds nothing.
+        if (portAudioUp) StartDevices(false);
+        ASSERT_LE(Pa_GetDeviceCount(), 0);
+        Keep(4, "kept card", 2);
+
+        EXPECT_EQ(ShowModalAndDo([&] { dialog->OkButt->Click(); }), mrCancel);
+        ExpectOneBox(boxes, "No audio devices !", "Tovi V2", MB_OK | MB_ICONWARNING, MsgOwner);
+        EXPECT_EQ(form.CardChoice.ChosenDevice, 4);
+        EXPECT_EQ(form.CardChoice.DeviceName, "kept card");
+        EXPECT_EQ(form.CardChoice.ListPos, 2);
+    }
+}
+
+TEST_F(SelWasapiCard, ChoosingAnotherCardStopsARunningAcquisition) {
+    StartDevices();
+    form.SetName = "LastUsed";
+    SampleRate = 48000;
+    struct Case {
+        const char* what;
+        bool running;
+        int entry; // -1: Cancel after clicking entry 0
+        std::vector<std::string> actions;
+        bool exclusive;
+    };
+    const Case cases[] = {
+        {"another card while running", true, 0, {"BStartStopClick", "SetMainCaption"}, true},
+        {"the same card while running", true, 1, {"SetMainCaption"}, true},
+        {"another card, cancelled, while running", true, -1, {"SetMainCaption"}, true},
+        {"another card while stopped", false, 0, {"SetMainCaption"}, true},
+        {"a virtual card while running",
+         true,
+         2,
+         {"BStartStopClick", "UncheckExclAudioItem", "SetMainCaption"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.Actions.clear();
+        form.Running = c.running;
+        form.ExclAudio = true;
+        Keep(indexB, InputB, 1);
+        WhileShown(
+            [&] {
+                if (c.entry < 0) {
+                    ClickEntry(0);
+                    dialog->CancButt->Click();
+                } else {
+                    ClickEntry(c.entry);
+                    dialog->OkButt->Click();
+                }
+            },
+            [&] {
+                ChooseSoundCard(form, *dialog);
+                return 0;
+            });
+        EXPECT_EQ(dialog->ModalResult(), c.entry < 0 ? mrCancel : mrOk);
+        EXPECT_EQ(form.Actions, c.actions);
+        EXPECT_EQ(form.ExclAudio, c.exclusive);
+        EXPECT_EQ(form.Caption,
+                  "Tovi V2 - build 056, Input Source = " + form.CardChoice.DeviceName +
+                      "         Settings Loaded = LastUsed     Sampling rate = 48000");
+    }
+}
+
+} // namespace
