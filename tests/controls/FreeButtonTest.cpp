@@ -205,6 +205,24 @@ TEST_F(FreeButtonFixture, LightTogglesAtEachRelease) {
     EXPECT_FALSE(button->IsLightOn());
 }
 
+TEST_F(FreeButtonFixture, GlyphDrawnThroughItsTopLeftColour) {
+    TBitmap glyph;
+    glyph.SetSize(6, 6);
+    glyph.Canvas->Brush->Color = clFuchsia;
+    glyph.Canvas->FillRect(Rect(0, 0, 6, 6));
+    glyph.Canvas->Brush->Color = clLime;
+    glyph.Canvas->FillRect(Rect(2, 2, 4, 4));
+    button->Caption = "";
+    button->Glyph = &glyph;
+    button->GlyphPosition = gpBottomLeft; // x 4, y = 21 - 6 - 8 = 7 on the face image
+    window->Repaint();
+    EXPECT_EQ(px(2 + 4 + 2, 2 + 7 + 2), (Rgb{0, 255, 0}));
+    EXPECT_EQ(px(2 + 4, 2 + 7), F) << "the top-left colour lets the face show";
+    button->TransparentGlyph = false;
+    window->Repaint();
+    EXPECT_EQ(px(2 + 4, 2 + 7), (Rgb{255, 0, 255}));
+}
+
 TEST(FreeButtonDefaults, SizeColoursAndFont) {
     TFreeButton b(nullptr);
     EXPECT_EQ(b.Width(), 83);

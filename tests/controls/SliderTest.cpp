@@ -378,6 +378,20 @@ TEST_F(SliderFixture, APressTakesTheFocusOnlyOnTheSlideBar) {
     EXPECT_TRUE(bar->Focused()) << "the naked slider does not take the focus";
 }
 
+TEST(SliderWithoutWindow, PositionWritesBeforeAnyPaintOnlyStoreAndNotify) {
+    TSlideBar bar(nullptr);
+    TNakedSlider naked(nullptr);
+    for (TBitmapSlider* s :
+         {static_cast<TBitmapSlider*>(&bar), static_cast<TBitmapSlider*>(&naked)}) {
+        int changed = 0;
+        s->OnChange = [&](TObject*) { ++changed; };
+        s->Position = 50;
+        s->Position = 500;
+        EXPECT_EQ(s->Position(), 50);
+        EXPECT_EQ(changed, 2);
+    }
+}
+
 TEST_F(SliderFixture, HandCursorShowsTheHandPointerOverTheOrdinaryCursor) {
     TSlideBar* s = MakeJPGQuality();
     s->Cursor = crHandPoint;
