@@ -165,6 +165,12 @@ void TBitmapSlider::Resize() {
     TCustomControl::Resize();
 }
 
+void TBitmapSlider::EraseBackground(TCanvas& canvas, const TRect& r) {
+    canvas.Brush->Style = bsSolid;
+    canvas.Brush->Color = Parent() ? Parent()->Color() : Color();
+    canvas.FillRect(r);
+}
+
 void TBitmapSlider::SetStyle(TBarStyle Value) {
     FStyle = Value;
     Repaint();

@@ -131,6 +131,8 @@ protected:
     void SaveUnderThumb();
     void DrawThumb();
     void Resize() override;
+    // The slider has no colour of its own (it publishes none): it shows its parent's.
+    void EraseBackground(TCanvas& canvas, const TRect& r) override;
 
     TColor FFocusColor = clSilver;
     bool FHandCursor = false;

@@ -1,10 +1,18 @@
 // Writes a picture of every control, each under its class name, into the build tree
 // (controls-gallery.png), for a person to look at; checks that each control drew something.
 
+#include "AdvanceBar.h"
+#include "AutoLed.h"
+#include "DrLabel.h"
 #include "FreeButton.h"
+#include "Ggauge.h"
 #include "NakedSlider.h"
 #include "SlideBar.h"
+#include "TScale.h"
 #include "VexButt.h"
+#include "VexScale.h"
+#include "VrMatrix.h"
+#include "WFall.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +42,146 @@ struct Entry {
 
 std::vector<Entry> entries() {
     return {
+        {"TAdvanceBar (LevelBar, across)",
+         [](TWinControl* w, int x, int y) {
+             auto* up = new TAdvanceBar(w);
+             up->Parent = w;
+             up->SetBounds(x, y, 7, 110);
+             up->BackColor = 8421504;
+             up->BarColor = clLime;
+             up->Max = 1000;
+             up->Orientation = 1;
+             up->Position = 620;
+             auto* across = new TAdvanceBar(w);
+             across->Parent = w;
+             across->SetBounds(x + 30, y + 40, 160, 15);
+             across->BackColor = clBlack;
+             across->BarColor = clYellow;
+             across->Max = 100;
+             across->Position = 40;
+         }},
+        {"Tgradgauge (Sensitivity, Contrast)",
+         [](TWinControl* w, int x, int y) {
+             const int progress[] = {33, 90};
+             for (int i = 0; i < 2; ++i) {
+                 auto* g = new Tgradgauge(w);
+                 g->Parent = w;
+                 g->SetBounds(x, y + i * 18, 205, 14);
+                 g->Backcolor = 5190686;
+                 g->BorderColor = clGray;
+                 g->BorderStyle = ggSolid;
+                 g->Color1 = 15380347;
+                 g->Color2 = clGray;
+                 g->Min = 0;
+                 g->Max = 100;
+                 g->Autocaption = true;
+                 g->Font->Name = "MS Sans Serif";
+                 g->Font->Height = -11;
+                 g->Font->Color = clCream;
+                 g->Progress = progress[i];
+             }
+             auto* def = new Tgradgauge(w);
+             def->Parent = w;
+             def->SetBounds(x, y + 44, 205, 40);
+             def->Progress = 60;
+             def->Caption = "default gauge";
+         }},
+        {"TWFall (stretched bitmap)",
+         [](TWinControl* w, int x, int y) {
+             static TBitmap picture;
+             picture.SetSize(64, 32);
+             for (int yy = 0; yy < 32; ++yy)
+                 for (int xx = 0; xx < 64; ++xx)
+                     picture.Canvas->Pixels[xx][yy] = RGB(xx * 4, yy * 8, 128);
+             auto* wf = new TWFall(w);
+             wf->Parent = w;
+             wf->SetBounds(x, y, 200, 80);
+             wf->BackColor = 7618580;
+             wf->Fill(&picture);
+             auto* empty = new TWFall(w);
+             empty->Parent = w;
+             empty->SetBounds(x, y + 90, 200, 20);
+             empty->BackColor = 7618580;
+         }},
+        {"TAutoLed (off, on)",
+         [](TWinControl* w, int x, int y) {
+             for (int i = 0; i < 2; ++i) {
+                 auto* led = new TAutoLed(w);
+                 led->Parent = w;
+                 led->SetBounds(x + i * 30, y, 16, 16);
+                 led->BackColor = 7490348;
+                 led->FalseColor = 14603982;
+                 led->Value = i == 1;
+             }
+         }},
+        {"TDRLabel (shadow, border)",
+         [](TWinControl* w, int x, int y) {
+             auto* a = new TDRLabel(w);
+             a->Parent = w;
+             a->SetBounds(x, y, 200, 20);
+             a->Caption = "Peak 14.230 kHz";
+             a->Font->Name = "Arial";
+             a->Font->Height = -16;
+             a->Font->Color = clNavy;
+             a->ShadowColor = clSilver;
+             a->Transparent = true;
+             auto* b = new TDRLabel(w);
+             b->Parent = w;
+             b->SetBounds(x, y + 40, 200, 24);
+             b->Caption = "Deep 2, raised";
+             b->Font->Height = -14;
+             b->Deep = 2;
+             b->ShadowColor = clBlack;
+             b->Font->Color = clYellow;
+             b->Border = boRaised;
+         }},
+        {"THScale (HFreq, 0 to 3000)",
+         [](TWinControl* w, int x, int y) {
+             auto* s = new THScale(w);
+             s->Parent = w;
+             s->SetBounds(x, y, 230, 29);
+             s->Color = clWhite;
+             s->StartVal = 0;
+             s->StopVal = 3000;
+             auto* t = new THScale(w);
+             t->Parent = w;
+             t->SetBounds(x, y + 40, 230, 33);
+             t->Position = posTop;
+             t->StartVal = 14.2;
+             t->StopVal = 14.5;
+         }},
+        {"TVScale (VFreq, 695 to 804)",
+         [](TWinControl* w, int x, int y) {
+             auto* s = new TVScale(w);
+             s->Parent = w;
+             s->SetBounds(x, y, 77, 120);
+             s->Color = clWhite;
+             s->Position = posLeft;
+             s->StartVal = 695;
+             s->StopVal = 804;
+             auto* r = new TVScale(w);
+             r->Parent = w;
+             r->SetBounds(x + 100, y, 40, 120);
+             r->StartVal = 0;
+             r->StopVal = 50;
+         }},
+        {"VexHScale (HSC, posTop)",
+         [](TWinControl* w, int x, int y) {
+             auto* s = new VexHScale(w);
+             s->Parent = w;
+             s->SetBounds(x, y, 230, 33);
+             s->Position = posTop;
+             s->Color = clGradientActiveCaption;
+             s->StartVal = 0;
+             s->StopVal = 1000;
+         }},
+        {"TVrMatrix",
+         [](TWinControl* w, int x, int y) {
+             auto* m = new TVrMatrix(w);
+             m->Parent = w;
+             m->SetBounds(x, y, 230, 30);
+             m->Text = "14.230 MHZ";
+         }},
         {"TVexButt (Small, Medium, Large, Grey)",
          [](TWinControl* w, int x, int y) {
              const ::size sizes[] = {Small, Medium, Large, Grey};

@@ -140,6 +140,13 @@ TEST_F(SliderFixture, JPGQualityThumbAtThirty) {
     EXPECT_EQ(PixelOf(*s, 51, 5), kGrooveDark);
 }
 
+TEST_F(SliderFixture, TheSliderShowsItsParentsColour) {
+    window->Color = RGB(30, 52, 79);
+    TNakedSlider* s = MakeFSlider();
+    EXPECT_EQ(PixelOf(*s, 0, 200), (Rgb{30, 52, 79}));
+    EXPECT_EQ(PixelOf(*s, 12, 200), (Rgb{30, 52, 79}));
+}
+
 TEST_F(SliderFixture, FSliderThumbSitsAtTheBottom) {
     TNakedSlider* s = MakeFSlider();
     EXPECT_EQ(s->GetThumbRect().Top, 452);
