@@ -108,6 +108,13 @@ void GuardHandler(const std::function<void()>& fn) {
             exceptionHook()(e);
         else
             MessageBox(nullptr, e.what(), "Error", MB_OK | MB_ICONERROR);
+    } catch (...) {
+        // Nothing may leave an event handler into Qt's loop.
+        const Exception unknown("Unknown exception in an event handler");
+        if (exceptionHook())
+            exceptionHook()(unknown);
+        else
+            MessageBox(nullptr, unknown.what(), "Error", MB_OK | MB_ICONERROR);
     }
 }
 
@@ -518,6 +525,11 @@ void TWinControl::PaintRect(const TRect& r0) {
     if (widget_) widget_->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
+void TWinControl::SetTabStop(bool Value) {
+    tabStop_ = Value;
+    if (hasSurface_ && widget_) widget_->setFocusPolicy(Value ? Qt::TabFocus : Qt::NoFocus);
+}
+
 void TWinControl::SetFocus() {
     if (widget_) widget_->setFocus(Qt::OtherFocusReason);
 }
@@ -689,7 +701,9 @@ TPoint pointOf(const QMouseEvent* e) {
 TWinHost::TWinHost(TWinControl* owner) : owner_(owner) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::ClickFocus);
+    // As windows of the class library: no focus by a click unless the control asks for it
+    // (SetFocus); tab stops take it by the keyboard.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void TWinHost::paintEvent(QPaintEvent* e) {

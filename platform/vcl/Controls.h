@@ -231,7 +231,9 @@ public:
     // over it, clipped to the part.
     void PaintRect(const TRect& r);
 
-    bool TabStop = false;
+    bool GetTabStop() const { return tabStop_; }
+    void SetTabStop(bool Value);
+    Property<bool, &TWinControl::GetTabStop, &TWinControl::SetTabStop> TabStop{this};
     int TabOrder = 0;
     void SetFocus();
     bool Focused() const;
@@ -286,6 +288,7 @@ private:
     TRect invalid_;
     bool flushQueued_ = false;
     bool destroying_ = false;
+    bool tabStop_ = false;
     bool painting_ = false;
     TRect paintClip_;
     TControl* captured_ = nullptr;

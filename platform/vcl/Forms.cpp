@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <cstdio>
 #include <cstdlib>
 
 TApplication* Application = nullptr;
@@ -187,6 +188,11 @@ void TScreen::SetCursor(TCursor c) {
 namespace {
 
 int showQtMessageBox(const MessageBoxRequest& r) {
+    // Without a screen nobody can press a button: an unattended run must not hang on a box.
+    if (QGuiApplication::platformName() == "offscreen") {
+        std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
+        return DefaultMessageBoxAnswer(r.type);
+    }
     QMessageBox box;
     box.setWindowTitle(QString::fromStdString(r.caption));
     box.setText(QString::fromStdString(r.text));

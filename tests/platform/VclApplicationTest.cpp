@@ -2,9 +2,10 @@
 #include "Dialogs.h"
 #include "Forms.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include "common/LambdaThread.h"
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,23 @@ TEST(Forms, CloseHidesAndCaNoneKeepsTheFormShown) {
     form.Close();
     EXPECT_FALSE(form.Visible);
     EXPECT_FALSE(form.Widget()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Application, WithoutAScreenABoxIsAnsweredWithItsFirstButtonInsteadOfWaiting) {
+    ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
+    EXPECT_EQ(MessageBox(nullptr, "Overwrite?", "Tovi V2", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(MessageBox(nullptr, "Done", "Tovi V2", MB_OK), IDOK);
+}
+
+TEST(Application, AnExceptionOfAnyTypeInAHandlerIsShown) {
+    MessageBoxScript boxes;
+    GuardHandler([] { throw 42; });
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].type & MB_ICONMASK, MB_ICONERROR);
 }
 
 } // namespace
