@@ -578,6 +578,14 @@ void blit(const TCanvas::Target& t, int x, int y, int w, int h, const QImage& sr
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
     const SurfacePixels px{t};
     const bool plain = rop == SRCCOPY && !keyed && w == sw && h == sh;
+    const bool copy = rop == SRCCOPY;
+    // The source column of every destination column, worked out once.
+    std::vector<int> columns;
+    if (!plain) {
+        columns.resize(size_t(w));
+        for (int dx = 0; dx < w; ++dx)
+            columns[size_t(dx)] = sx + int((2LL * dx + 1) * sw / (2LL * w));
+    }
     for (int dy = 0; dy < h; ++dy) {
         const int iy = y + dy + t.originY;
         if (iy < t.clipTop || iy >= t.clipBottom) continue;
@@ -595,14 +603,13 @@ void blit(const TCanvas::Target& t, int x, int y, int w, int h, const QImage& sr
             if (to > from) std::memcpy(px.at(from, iy), srow + from + off, size_t(to - from) * 4);
             continue;
         }
+        Rgb* drow = px.at(0, iy);
         for (int ix = ixFirst; ix < ixEnd; ++ix) {
-            const int dx = ix - t.originX - x;
-            const int srcX = sx + int((2LL * dx + 1) * sw / (2LL * w));
+            const int srcX = columns[size_t(ix - t.originX - x)];
             if (srcX < 0 || srcX >= src.width()) continue;
             const Rgb s = srow[srcX] | kOpaque;
             if (keyed && s == key) continue;
-            Rgb* d = px.at(ix, iy);
-            *d = combineRop(rop, *d, s);
+            drow[ix] = copy ? s : combineRop(rop, drow[ix], s);
         }
     }
 }
