@@ -568,7 +568,8 @@ void TWinControl::HostMouseDown(TMouseButton b, TShiftState s, TPoint p, bool db
         target = captured_;
     }
     buttonsDown_ |= 1 << b;
-    if (b == mbLeft) clickPending_ = true;
+    // The release after a double click is no click of its own, as in the class library.
+    if (b == mbLeft) clickPending_ = !dbl;
     const TPoint l = target == this ? p : TPoint{p.x - target->GetLeft(), p.y - target->GetTop()};
     if (dbl) {
         s << ssDouble;

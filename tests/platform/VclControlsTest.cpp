@@ -6,6 +6,7 @@
 #include "StdCtrls.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -279,6 +280,115 @@ TEST(ListBoxes, ShowTheirItemsAndKeepTheChosenOne) {
     lb->OnDblClick = [&](TObject*) { ++dbl; };
     lb->DblClick();
     EXPECT_EQ(dbl, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A windowed control that paints itself and records its keys.
+class KeyProbe : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    std::vector<std::string> Log;
+    void Paint() override {
+        Canvas->Brush->Color = clAqua;
+        Canvas->FillRect(Rect(0, 0, 3, 3));
+    }
+    void KeyDown(WORD& key, TShiftState shift) override {
+        Log.push_back("down " + std::to_string(key) + (shift.Contains(ssCtrl) ? " ctrl" : ""));
+    }
+    void KeyPress(char& key) override { Log.push_back(std::string("press ") + key); }
+    void KeyUp(WORD& key, TShiftState) override { Log.push_back("up " + std::to_string(key)); }
+};
+
+TEST(WindowedControls, KeysArriveAsVirtualKeysAndCharacters) {
+    TForm form(nullptr);
+    auto* k = new KeyProbe(&form);
+    k->Parent = &form;
+    auto send = [&](QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(type, key, mods, text);
+        QCoreApplication::sendEvent(k->Widget(), &e);
+    };
+    send(QEvent::KeyPress, Qt::Key_PageUp, "", Qt::NoModifier);
+    send(QEvent::KeyRelease, Qt::Key_PageUp, "", Qt::NoModifier);
+    send(QEvent::KeyPress, Qt::Key_A, "a", Qt::ControlModifier);
+    send(QEvent::KeyPress, Qt::Key_Left, "", Qt::NoModifier);
+    const std::vector<std::string> expect{"down 33", "up 33", "down 65 ctrl", "press a", "down 37"};
+    EXPECT_EQ(k->Log, expect);
+}
+
+TEST(WindowedControls, ACustomControlPaintsItsOwnSurfaceOverItsColour) {
+    TForm form(nullptr);
+    auto* k = new KeyProbe(&form);
+    k->Parent = &form;
+    k->SetBounds(10, 10, 20, 20);
+    k->Color = clMaroon;
+    k->Repaint();
+    EXPECT_EQ(PixelAt(k->Surface(), 1, 1), clAqua);
+    EXPECT_EQ(PixelAt(k->Surface(), 10, 10), clMaroon);
+    EXPECT_EQ(k->Surface().size(), QSize(20, 20));
+    k->TabStop = true;
+    EXPECT_EQ(k->Widget()->focusPolicy(), Qt::TabFocus);
+}
+
+TEST(WindowedControls, APanelDrawsItsBevelAndCaption) {
+    TForm form(nullptr);
+    auto* p = new TPanel(&form);
+    p->Parent = &form;
+    p->SetBounds(0, 0, 60, 20);
+    p->Color = clSilver;
+    p->Caption = "Go";
+    p->Repaint();
+    EXPECT_EQ(PixelAt(p->Surface(), 0, 10), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(PixelAt(p->Surface(), 59, 10), ColorToRGB(clBtnShadow));
+    const TRect ink = InkBox(p->Surface(), clSilver, Rect(2, 2, 58, 18));
+    EXPECT_FALSE(ink.IsEmpty());
+    EXPECT_NEAR((ink.Left + ink.Right) / 2.0, 30, 3) << "caption centred";
+}
+
+TEST(PaintBoxes, TheOwnerPaintsThemInOnPaint) {
+    TForm form(nullptr);
+    form.Color = clWhite;
+    auto* box = new TPaintBox(&form);
+    box->Parent = &form;
+    box->SetBounds(5, 5, 10, 10);
+    int paints = 0;
+    box->OnPaint = [&](TObject* sender) {
+        ++paints;
+        auto* b = static_cast<TPaintBox*>(sender);
+        b->Canvas->Pen->Color = clRed;
+        b->Canvas->MoveTo(0, 0);
+        b->Canvas->LineTo(100, 0); // clipped to the box
+    };
+    form.Repaint();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(InkBox(form.Surface(), clWhite), Rect(5, 5, 15, 6));
+}
+
+TEST_F(Window, ADoubleClickReachesTheControlBeforeItsMouseDown) {
+    int dbl = 0;
+    probe->OnDblClick = [&](TObject*) { ++dbl; };
+    Send(QEvent::MouseButtonPress, 15, 25);
+    Send(QEvent::MouseButtonRelease, 15, 25);
+    Send(QEvent::MouseButtonDblClick, 15, 25);
+    Send(QEvent::MouseButtonRelease, 15, 25);
+    EXPECT_EQ(dbl, 1);
+    EXPECT_EQ(std::count(probe->Log.begin(), probe->Log.end(), "click"), 1)
+        << "the release after the double click is no second click";
+}
+
+TEST_F(Window, TheCursorOverAControlIsTheControlsOwn) {
+    probe->Cursor = crSizeWE;
+    form->Cursor = crDefault;
+    Send(QEvent::MouseMove, 15, 25);
+    EXPECT_EQ(form->Widget()->cursor().shape(), Qt::SizeHorCursor);
+    Send(QEvent::MouseMove, 80, 70);
+    EXPECT_EQ(form->Widget()->cursor().shape(), Qt::ArrowCursor);
+    Screen->Cursors[5] = LoadCursor(HInstance, "HandPointer");
+    probe->Cursor = 5;
+    Send(QEvent::MouseMove, 15, 25);
+    EXPECT_EQ(form->Widget()->cursor().shape(), Qt::BitmapCursor);
 }
 
 } // namespace
