@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,30 @@ struct TClock {
 
 struct TLineTime {
     WORD Hour = 0, Minute = 0, Second = 0;
+};
+
+// A text that one thread writes while another reads it: every access is whole.
+class TSharedText {
+public:
+    TSharedText& operator=(std::string text) {
+        std::lock_guard lock(mutex_);
+        text_ = std::move(text);
+        return *this;
+    }
+    std::string str() const {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+    operator std::string() const { return str(); }
+    bool empty() const {
+        std::lock_guard lock(mutex_);
+        return text_.empty();
+    }
+    void clear() { *this = std::string(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
 };
 
 class TMainFormState {
@@ -96,7 +121,7 @@ public:
     std::atomic<int> FullSpeedReplay{0};
     std::atomic<int> WavState{0}; // 0 off, 1 paused, 2 recording
     std::atomic<bool> SyncWavSave{false};
-    std::string ReplayPath; // empty: sound-card input
+    TSharedText ReplayPath; // empty: sound-card input; read by the processing thread
     std::string RecordPath;
     std::string RecordBase;
     PaStreamHandle* PaStream = nullptr;
