@@ -30,7 +30,8 @@ float scale(int span, int range) {
 } // namespace
 
 TColor SliderFlashColor(int Position, int Min, int Max) {
-    const double step = 768.0 / (double(Max) - Min + 1);
+    const double span = double(Max) - Min + 1;
+    const double step = span > 0 ? 768.0 / span : 0.0;
     const int t = std::clamp(256 + static_cast<int>(std::trunc(step * (Position - Min))), 0, 1535);
     const int o = t % 256;
     switch (t / 256) {
@@ -317,14 +318,10 @@ void TBitmapSlider::SetPosition(int Value) {
 
 int TBitmapSlider::PositionFromPoint(int x, int y) const {
     const double range = double(FMax) - FMin;
-    double v;
-    if (Vertical()) {
-        const int H = Height;
-        v = double(H - HalfTH - y) / (H - HalfTH) * range + FMin;
-    } else {
-        const int W = Width;
-        v = double(x) / (W - HalfTW) * range + FMin;
-    }
+    const int length = Vertical() ? Height - HalfTH : Width - HalfTW;
+    if (length <= 0) return FMin; // a slider smaller than half its thumb has no scale
+    const double along = Vertical() ? Height - HalfTH - y : x;
+    const double v = along / length * range + FMin;
     return std::min(std::max(roundEven(v), FMin), FMax);
 }
 

@@ -21,7 +21,8 @@ void TSlideBar::SetTicksColor(TColor Value) {
 
 void TSlideBar::DrawScale() {
     DrawGroove();
-    if (!FTicks || FMax <= FMin) return;
+    // A spacing below 1 would divide by zero: such a slider shows no ticks.
+    if (!FTicks || FMax <= FMin || FFrequency < 1) return;
     const TRect g = GrooveRect();
     const int span = Vertical() ? Height - ThumbBmp->Height : Width - ThumbBmp->Width;
     const float c = static_cast<float>(span) / static_cast<float>(FMax - FMin);

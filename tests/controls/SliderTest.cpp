@@ -119,6 +119,14 @@ TEST_F(SliderFixture, JPGQualityGrooveAndTicks) {
     }
 }
 
+TEST_F(SliderFixture, ATickSpacingBelowOneDrawsNoTicks) {
+    TSlideBar* s = MakeJPGQuality();
+    s->Frequency = 0;
+    for (int x = 0; x < 170; ++x)
+        EXPECT_NE(PixelOf(*s, x, 0), kGrey) << x;
+    EXPECT_EQ(PixelOf(*s, 100, 6), kSilver) << "the groove is still drawn";
+}
+
 TEST_F(SliderFixture, JPGQualityThumbAtThirty) {
     TSlideBar* s = MakeJPGQuality();
     EXPECT_EQ(s->GetThumbRect(), Rect(49, 2, 54, 12));
@@ -352,7 +360,7 @@ TEST_F(SliderFixture, ABadThumbStyleRaisesTheClassError) {
         EXPECT_EQ(e.Message(), "TSlideBar.SetThumbStyle: Bad value");
     }
     try {
-        naked->ThumbStyle = static_cast<TThumbStyle>(-1);
+        naked->ThumbStyle = static_cast<TThumbStyle>(25);
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "TNakedSlider.SetThumbStyle: Bad value");

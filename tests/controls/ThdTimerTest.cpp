@@ -215,6 +215,23 @@ TEST_F(ThreadedTimer, DisablingStopsTheTicks) {
     EXPECT_LE(ticks.size(), atDisable + 1);
 }
 
+TEST_F(ThreadedTimer, AnotherThreadCanDisableIt) {
+    // The WAV reader clears Enabled from its own thread.
+    timer->Interval = 30;
+    timer->OnTimer = recorder();
+    timer->Enabled = true;
+    ASSERT_TRUE(pumpUntilTicks(2));
+    std::thread reader([this] { timer->Enabled = false; });
+    const double end = now() + 5000;
+    while (timer->Enabled() && now() < end)
+        CheckSynchronize(2);
+    reader.join();
+    ASSERT_FALSE(timer->Enabled());
+    const size_t atDisable = ticks.size();
+    pumpFor(300);
+    EXPECT_LE(ticks.size(), atDisable + 1);
+}
+
 TEST_F(ThreadedTimer, APauseKeepsTheDeadlineOfTheWait) {
     struct Case {
         const char* name;
