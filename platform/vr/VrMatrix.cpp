@@ -111,14 +111,34 @@ void TVrMatrix::SetColorOff(TColor Value) {
     Repaint();
 }
 
-int TVrMatrix::DotPitch() const {
-    // Seven rows and a margin of one pitch above and below.
-    return std::max(2, GetHeight() / 9);
+// Each cell is six dot pitches wide (five dots and a gap); the seven rows get half a pitch
+// above and below.
+int TVrMatrix::Cells() const {
+    if (FLeds > 0) return FLeds;
+    const double pitch = GetHeight() / 8.0;
+    return std::max(1, static_cast<int>(GetWidth() / (6 * std::max(1.0, pitch))));
 }
 
-int TVrMatrix::CellLeft(int index) const {
-    const int pitch = DotPitch();
-    return pitch + index * 6 * pitch; // five dots and one pitch between characters
+namespace {
+struct DotGrid {
+    double px, py; // pitches across and down
+    int w, h;      // dot size
+};
+DotGrid grid(int W, int H, int cells) {
+    DotGrid g;
+    g.px = double(W) / (cells * 6);
+    g.py = double(H) / 8;
+    g.w = std::max(1, static_cast<int>(g.px * 0.75));
+    g.h = std::max(1, static_cast<int>(g.py * 0.75));
+    return g;
+}
+} // namespace
+
+TPoint TVrMatrix::DotCentre(int cell, int column, int row) const {
+    const DotGrid g = grid(GetWidth(), GetHeight(), Cells());
+    const int x = static_cast<int>((cell * 6 + column + 0.5) * g.px) - g.w / 2;
+    const int y = static_cast<int>((row + 1) * g.py) - g.h / 2;
+    return {x + g.w / 2, y + g.h / 2};
 }
 
 void TVrMatrix::Paint() {
@@ -127,21 +147,20 @@ void TVrMatrix::Paint() {
     c->Brush->Style = bsSolid;
     c->Brush->Color = GetColor();
     c->FillRect(Rect(0, 0, W, H));
-    const int pitch = DotPitch();
-    const int dot = std::max(1, pitch - 1);
-    const int top = (H - 7 * pitch) / 2;
-    const int cells = FLeds > 0 ? FLeds : std::max(0, (W - pitch) / (6 * pitch));
+    const int cells = Cells();
+    const DotGrid g = grid(W, H, cells);
     c->Pen->Style = psClear;
     for (int i = 0; i < cells; ++i) {
         const char ch = i < int(FText.size()) ? FText[size_t(i)] : ' ';
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col) {
-                const int x = CellLeft(i) + col * pitch, y = top + row * pitch;
+                const int x = static_cast<int>((i * 6 + col + 0.5) * g.px) - g.w / 2;
+                const int y = static_cast<int>((row + 1) * g.py) - g.h / 2;
                 c->Brush->Color = DotLit(ch, col, row) ? FColorOn : FColorOff;
-                if (dot >= 3)
-                    c->Ellipse(x, y, x + dot + 1, y + dot + 1);
+                if (g.w >= 3 && g.h >= 3)
+                    c->Ellipse(x, y, x + g.w + 1, y + g.h + 1);
                 else
-                    c->FillRect(Rect(x, y, x + dot, y + dot));
+                    c->FillRect(Rect(x, y, x + g.w, y + g.h));
             }
     }
     c->Pen->Style = psSolid;

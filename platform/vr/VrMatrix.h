@@ -13,7 +13,7 @@ public:
     std::string GetText() const { return FText; }
     void SetText(std::string Value);
     int GetLeds() const { return FLeds; }
-    // The number of character cells; 0 fits as many as the width takes.
+    // The number of character cells across the width; 0 fits as many as square dots allow.
     void SetLeds(int Value);
     TColor GetColorOn() const { return FColorOn; }
     void SetColorOn(TColor Value);
@@ -29,9 +29,10 @@ public:
 
     // Whether the dot (column 0..4, row 0..6) of a character is lit.
     static bool DotLit(char ch, int column, int row);
-    // Where the cell of character `index` starts and how big one dot pitch is, in pixels.
-    int CellLeft(int index) const;
-    int DotPitch() const;
+    // The number of character cells shown: Leds, or as many as fit with square dots.
+    int Cells() const;
+    // A pixel in the middle of a dot (cell, column 0..4, row 0..6).
+    TPoint DotCentre(int cell, int column, int row) const;
 
 private:
     std::string FText;

@@ -17,22 +17,34 @@ TEST(VrMatrixFont, HasCapitalsDigitsAndPunctuation) {
 }
 
 TEST_F(FormFixture, AMatrixLightsTheDotsOfItsText) {
-    auto* m = Place<TVrMatrix>(0, 0, 200, 27);
+    // The spectrum window's read-out: 200 × 17 with 18 characters.
+    auto* m = Place<TVrMatrix>(0, 0, 200, 17);
+    m->Leds = 18;
     m->Text = "1-";
-    const int pitch = m->DotPitch();
-    ASSERT_EQ(pitch, 3);
-    const int top = (27 - 7 * pitch) / 2;
+    EXPECT_EQ(m->Cells(), 18);
     auto dot = [&](int cell, int col, int row) {
-        return At(m->CellLeft(cell) + col * pitch + 1, top + row * pitch + 1);
+        const TPoint p = m->DotCentre(cell, col, row);
+        return At(p.x, p.y);
     };
+    const TColor off = RGB(0, 48, 0);
     EXPECT_EQ(dot(0, 2, 0), clLime);
-    EXPECT_EQ(dot(0, 4, 0), RGB(0, 48, 0));
+    EXPECT_EQ(dot(0, 2, 6), clLime);
+    EXPECT_EQ(dot(0, 4, 0), off);
     EXPECT_EQ(dot(1, 0, 3), clLime);
-    EXPECT_EQ(dot(1, 0, 2), RGB(0, 48, 0));
-    EXPECT_EQ(dot(2, 2, 3), RGB(0, 48, 0)) << "cells past the text stay dark";
+    EXPECT_EQ(dot(1, 0, 2), off);
+    EXPECT_EQ(dot(2, 2, 3), off) << "cells past the text stay dark";
+    EXPECT_LT(m->DotCentre(17, 4, 6).x, 200) << "all 18 cells fit";
     EXPECT_EQ(At(0, 0), clBlack) << "the panel";
     m->Text = "--";
-    EXPECT_EQ(dot(0, 2, 0), RGB(0, 48, 0)) << "a new text shows at once";
+    EXPECT_EQ(dot(0, 2, 0), off) << "a new text shows at once";
+}
+
+TEST_F(FormFixture, WithoutACellCountSquareDotsFitTheWidth) {
+    auto* m = Place<TVrMatrix>(0, 0, 200, 27);
+    m->Text = "8";
+    EXPECT_EQ(m->Cells(), int(200 / (6 * 27 / 8.0)));
+    const TPoint p = m->DotCentre(0, 1, 0);
+    EXPECT_EQ(At(p.x, p.y), clLime);
 }
 
 } // namespace
