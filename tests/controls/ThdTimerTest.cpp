@@ -1,6 +1,9 @@
 // Pacing of the thread-paced timer, against the real clock. Load on the machine can only delay a
 // tick, never bring it forward, so lower bounds are tight and upper bounds sit halfway between
-// the right pacing and the nearest wrong one.
+// the right pacing and the nearest wrong one. A lower bound is taken from a moment the test
+// itself chose (enabling, a Stop, a resume) or from the end of a handler, never from the start
+// of an earlier handler: that start may lag its hand-over when the GUI thread is slow to come,
+// and the next tick is paced from the hand-over.
 
 #include "ThdTimer.h"
 
@@ -15,6 +18,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The worker measures in whole milliseconds of the tick counter, so a wait may end up to a
+// millisecond or two before the exact instant.
+constexpr double tickSlackMs = 3;
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -93,11 +100,11 @@ TEST_F(ThreadedTimer, StartsTicksEveryIntervalWhileTheHandlerIsQuicker) {
         timer->SetEnabled(true);
         ASSERT_TRUE(pumpUntilTicks(6));
         timer->SetEnabled(false);
-        EXPECT_GE(ticks[0] - enabledAt, 195) << "the first tick comes one interval after start";
-        const auto g = gaps(0, 5);
-        for (double gap : g)
-            EXPECT_GE(gap, 195);
-        EXPECT_LT(median(g), c.medianBelow);
+        // Tick k is handed over no earlier than k intervals after enabling (no catching up),
+        // the first one full interval after the start.
+        for (size_t k = 0; k < 6; ++k)
+            EXPECT_GE(ticks[k] - enabledAt, 200.0 * (k + 1) - tickSlackMs) << "tick " << k + 1;
+        EXPECT_LT(median(gaps(0, 5)), c.medianBelow);
     }
 }
 
@@ -124,11 +131,13 @@ TEST_F(ThreadedTimer, ASlowHandlerGetsTicksBackToBackWithoutABurstAfterwards) {
     // Ticks 1..5 follow the 300 ms handler at once (a wait would make them 500 apart).
     const auto slow = gaps(0, 4);
     for (double gap : slow)
-        EXPECT_GE(gap, 295);
+        EXPECT_GE(gap, 300 - tickSlackMs);
     EXPECT_LT(median(slow), 400);
-    // Once the handler is quick again the interval applies, with no catching up.
-    for (double gap : gaps(4, 8))
-        EXPECT_GE(gap, 195);
+    // Once the handler is quick again the interval applies, with no catching up: tick 5 was
+    // handed over when tick 4's handler returned, and each later one an interval after it.
+    const double fourthReturned = ticks[3] + 300;
+    for (size_t k = 5; k < 9; ++k)
+        EXPECT_GE(ticks[k] - fourthReturned, 200.0 * (k - 4) - tickSlackMs) << "tick " << k + 1;
 }
 
 TEST_F(ThreadedTimer, StopEndsALongWaitAndTheNextWaitsUseTheCurrentInterval) {
@@ -143,10 +152,10 @@ TEST_F(ThreadedTimer, StopEndsALongWaitAndTheNextWaitsUseTheCurrentInterval) {
     ASSERT_TRUE(pumpUntilTicks(3, 4000));
     timer->SetEnabled(false);
     EXPECT_LT(ticks[0] - stoppedAt, 1500) << "the 5 s wait was not cut short";
-    for (double gap : gaps(0, 2)) {
-        EXPECT_GE(gap, 145);
+    for (size_t k = 1; k < 3; ++k)
+        EXPECT_GE(ticks[k] - stoppedAt, 150.0 * k - tickSlackMs) << "tick " << k + 1;
+    for (double gap : gaps(0, 2))
         EXPECT_LT(gap, 2000);
-    }
 }
 
 TEST_F(ThreadedTimer, StopWhileATickRunsHasNoEffect) {
@@ -158,15 +167,18 @@ TEST_F(ThreadedTimer, StopWhileATickRunsHasNoEffect) {
     };
     timer->SetInterval(300);
     timer->SetOnTimer(recorder());
+    const double enabledAt = now();
     timer->SetEnabled(true);
     ASSERT_TRUE(pumpUntilTicks(2));
     timer->SetEnabled(false);
-    EXPECT_GE(ticks[1] - ticks[0], 295);
+    // Had the Stop ended the next wait, tick 2 would follow tick 1's return (about 350).
+    EXPECT_GE(ticks[1] - enabledAt, 600 - tickSlackMs);
 }
 
 TEST_F(ThreadedTimer, SettingCurrentValuesChangesNothing) {
     timer->SetInterval(400);
     timer->SetOnTimer(recorder());
+    const double enabledAt = now();
     timer->SetEnabled(true);
     ASSERT_TRUE(pumpUntilTicks(1));
     pumpFor(150);
@@ -175,8 +187,8 @@ TEST_F(ThreadedTimer, SettingCurrentValuesChangesNothing) {
     timer->SetThreadPriority(tpNormal);
     ASSERT_TRUE(pumpUntilTicks(2));
     timer->SetEnabled(false);
-    // Neither cut short (150) nor started afresh (550).
-    EXPECT_GE(ticks[1] - ticks[0], 395);
+    // Neither cut short (tick 2 at 550 from enabling) nor started afresh (550 after tick 1).
+    EXPECT_GE(ticks[1] - enabledAt, 800 - tickSlackMs);
     EXPECT_LT(ticks[1] - ticks[0], 500);
 }
 
@@ -241,8 +253,9 @@ TEST_F(ThreadedTimer, APauseKeepsTheDeadlineOfTheWait) {
     const Case cases[] = {
         // The deadline passed during the pause: the tick follows the resume at once.
         {"long pause", 100, -1, 1300, 1295, 1600},
-        // The pause ended before the deadline: the tick comes at the deadline.
-        {"short pause", 100, -1, 250, 995, 1200},
+        // The pause ended before the deadline: the tick comes at the deadline (no earlier than
+        // two intervals after enabling, checked below).
+        {"short pause", 100, -1, 250, 250, 1200},
         // A Stop given during the pause ends the wait when the timer goes on.
         {"stop in pause", 100, 200, 400, 395, 700},
     };
@@ -252,6 +265,7 @@ TEST_F(ThreadedTimer, APauseKeepsTheDeadlineOfTheWait) {
         timer = std::make_unique<TThreadedTimer>(nullptr);
         timer->SetInterval(1000);
         timer->SetOnTimer(recorder());
+        const double enabledAt = now();
         timer->SetEnabled(true);
         ASSERT_TRUE(pumpUntilTicks(1, 5000));
         const double first = ticks[0];
@@ -268,6 +282,8 @@ TEST_F(ThreadedTimer, APauseKeepsTheDeadlineOfTheWait) {
         timer->SetEnabled(false);
         EXPECT_GE(ticks[1] - first, c.nextFrom);
         EXPECT_LT(ticks[1] - first, c.nextBelow);
+        if (c.stopAt < 0 && c.resumeAt < 1000) // the wait ran to its own deadline
+            EXPECT_GE(ticks[1] - enabledAt, 2000 - tickSlackMs);
     }
 }
 
