@@ -200,20 +200,19 @@ public:
     // The check mark of the menu item "Exclusive mode" (ExclAudio).
     virtual void CheckExclAudioItem(bool checked) = 0;
 
-    // The signal chain's replay and recording. These do nothing here, so that the state can
-    // stand alone where no window exists.
-    virtual void SetFastCWEnabled(bool /*enabled*/) {} // the "&CW (NDB)" mode item
-    virtual void SetBNormalDown(bool /*down*/) {}      // replay speed buttons
-    virtual void SetBFullDown(bool /*down*/) {}
-    virtual void SetFFT_TimerEnabled(bool /*enabled*/) {}
-    virtual void SetWavReadTimerEnabled(bool /*enabled*/) {}
+    // The signal chain's replay and recording.
+    virtual void SetFastCWEnabled(bool enabled) = 0; // the "&CW (NDB)" mode item
+    virtual void SetBNormalDown(bool down) = 0;      // replay speed buttons
+    virtual void SetBFullDown(bool down) = 0;
+    virtual void SetFFT_TimerEnabled(bool enabled) = 0;
+    virtual void SetWavReadTimerEnabled(bool enabled) = 0;
     // Record controls back to their idle look: WavSave, LWavSave, SaveSync and LSaveSync shown,
     // LPauseStop, BPauseResume and BStop hidden.
-    virtual void ShowRecordControlsIdle() {}
-    virtual void BStopClick(TObject* /*Sender*/) {}
+    virtual void ShowRecordControlsIdle() = 0;
+    virtual void BStopClick(TObject* Sender) = 0;
     // Writes the next synchronised recording name into RecordPath.
-    virtual void BuildWavRecNameSync() {}
-    virtual void DoProcess() {}
+    virtual void BuildWavRecNameSync() = 0;
+    virtual void DoProcess() = 0;
 };
 
 // The one instance, valid from the moment its construction begins.

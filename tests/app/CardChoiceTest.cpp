@@ -111,9 +111,9 @@ TEST(MainCaption, VirtualDevicesLoseExclusiveMode) {
         form.SharedModeForVirtualDevice();
         EXPECT_EQ(form.ExclAudio, !c.shared);
         if (c.shared)
-            EXPECT_THAT(form.Actions, ElementsAre("UncheckExclAudioItem"));
+            EXPECT_THAT(form.Calls(), ElementsAre("CheckExclAudioItem false"));
         else
-            EXPECT_THAT(form.Actions, IsEmpty());
+            EXPECT_THAT(form.Calls(), IsEmpty());
     }
 }
 

@@ -209,14 +209,15 @@ TEST_F(SelWasapiCard, ChoosingAnotherCardStopsARunningAcquisition) {
         {"a virtual card while running",
          true,
          2,
-         {"BStartStopClick", "UncheckExclAudioItem", "SetMainCaption"},
+         {"BStartStopClick", "CheckExclAudioItem", "SetMainCaption"},
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        form.Actions.clear();
+        form.ClearActions();
         form.Running = c.running;
         form.ExclAudio = true;
+        form.ExclAudioItemChecked = true;
         Keep(indexB, InputB, 1);
         WhileShown(
             [&] {
@@ -233,8 +234,9 @@ TEST_F(SelWasapiCard, ChoosingAnotherCardStopsARunningAcquisition) {
                 return 0;
             });
         EXPECT_EQ(dialog->ModalResult(), c.entry < 0 ? mrCancel : mrOk);
-        EXPECT_EQ(form.Actions, c.actions);
+        EXPECT_EQ(form.Names(), c.actions);
         EXPECT_EQ(form.ExclAudio, c.exclusive);
+        EXPECT_EQ(form.ExclAudioItemChecked, c.exclusive);
         EXPECT_EQ(form.Caption,
                   "Tovi V2 - build 056, Input Source = " + form.CardChoice.DeviceName +
                       "         Settings Loaded = LastUsed     Sampling rate = 48000");

@@ -2,7 +2,7 @@
 #include "Dialogs.h"
 #include "Forms.h"
 
-#include "common/LambdaThread.h"
+#include "support/LambdaThread.h"
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "Classes.h"
 #include "Dialogs.h"
 
-#include "common/LambdaThread.h"
+#include "support/LambdaThread.h"
 
 #include <gtest/gtest.h>
 

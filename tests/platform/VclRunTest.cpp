@@ -3,7 +3,7 @@
 
 #include "Forms.h"
 
-#include "common/LambdaThread.h"
+#include "support/LambdaThread.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

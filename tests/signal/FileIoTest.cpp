@@ -1,7 +1,7 @@
 #include "File_io.h"
 
 #include "Dialogs.h"
-#include "RecordingForm.h"
+#include "support/RecordingMainForm.h"
 #include "WavFiles.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Dialogs.h"
 #include "File_io.h"
 #include "Oscillator.h"
-#include "RecordingForm.h"
+#include "support/RecordingMainForm.h"
 #include "SoundBuffers.h"
 #include "WavFiles.h"
 

@@ -138,7 +138,7 @@ TEST_F(SoundInput, InitPaChecksTheSavedDeviceByIndexAndName) {
             EXPECT_THAT(boxes.Shown(), IsEmpty());
             EXPECT_EQ(form.CardChoice.ListPos, 3);
         }
-        EXPECT_THAT(form.Actions, IsEmpty());
+        EXPECT_THAT(form.Calls(), IsEmpty());
         EndPortAudio();
     }
 }
@@ -253,7 +253,7 @@ TEST_F(SoundInput, StartPaOpensTheChosenDeviceOrReportsWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.Clear();
-        form.Actions.clear();
+        form.ClearActions();
         PaReady = false; // StartPa initialises PortAudio itself
         form.CardChoice.ChosenDevice = c.device;
         form.CardChoice.DeviceName = c.name;
@@ -263,7 +263,7 @@ TEST_F(SoundInput, StartPaOpensTheChosenDeviceOrReportsWhy) {
         EXPECT_EQ(form.StartPa(), c.result);
         EXPECT_EQ(form.PaStream != nullptr, c.open);
         EXPECT_EQ(PaReady, c.open);
-        EXPECT_EQ(form.Actions, c.actions);
+        EXPECT_EQ(form.Calls(), c.actions);
         if (c.message)
             ExpectOneBox(boxes, *c.message, "Tovi V2", MB_OK | MB_ICONWARNING, MsgOwner);
         else
@@ -287,7 +287,7 @@ TEST_F(SoundInput, StartPaWhileAStreamRunsOpensNothing) {
     EXPECT_EQ(form.PaStream, nullptr);
     EXPECT_FALSE(PaReady);
     EXPECT_EQ(Pa_GetDeviceCount(), paNotInitialized) << "PortAudio was not even initialised";
-    EXPECT_THAT(form.Actions, IsEmpty());
+    EXPECT_THAT(form.Calls(), IsEmpty());
     EXPECT_THAT(boxes.Shown(), IsEmpty());
 }
 
@@ -300,7 +300,7 @@ TEST_F(SoundInput, StartPaWithoutAnyDeviceSaysSo) {
     EXPECT_EQ(form.StartPa(), -9996);
     EXPECT_EQ(form.PaStream, nullptr);
     EXPECT_FALSE(PaReady);
-    EXPECT_THAT(form.Actions, IsEmpty());
+    EXPECT_THAT(form.Calls(), IsEmpty());
     ExpectOneBox(boxes, "No audio devices !", "Tovi V2", MB_OK | MB_ICONWARNING, nullptr);
 }
 
@@ -327,7 +327,7 @@ TEST_F(SoundInput, StopPaEndsTheStreamAndPortAudio) {
     EXPECT_FALSE(PaReady);
     EXPECT_EQ(Pa_GetDeviceCount(), paNotInitialized);
     EXPECT_THAT(boxes.Shown(), IsEmpty());
-    EXPECT_EQ(form.Actions, std::vector<std::string>{"SaveSettings Wine"}); // from StartPa
+    EXPECT_EQ(form.Calls(), std::vector<std::string>{"SaveSettings Wine"}); // from StartPa
 }
 
 TEST_F(SoundInput, AStreamAt48000DeliversTheSignalSampleForSampleInRealTime) {

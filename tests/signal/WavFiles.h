@@ -4,7 +4,7 @@
 
 #include "Dialogs.h"
 #include "File_io.h"
-#include "RecordingForm.h"
+#include "support/RecordingMainForm.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ inline void ResetFileIo() {
 class SignalChainTest : public testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<RecordingForm>();
+        form = std::make_unique<TRecordingMainForm>();
         ResetFileIo();
         form->SetName = "*";
         form->ClearActions();
@@ -176,7 +176,7 @@ protected:
             timeoutMs);
     }
 
-    std::unique_ptr<RecordingForm> form;
+    std::unique_ptr<TRecordingMainForm> form;
     std::unique_ptr<TGetBuffer> replay;
     TempFolder folder;
     MessageBoxScript boxes;
