@@ -57,17 +57,18 @@ TEST(VclThread, AnExceptionInASynchronizedCallIsThrownInTheThread) {
     EXPECT_TRUE(caught);
 }
 
+// The GUI thread serves nothing until the worker has ended: a Queue that waited for its call
+// would never let the worker end.
 TEST(VclThread, QueueReturnsBeforeTheCallRuns) {
-    std::atomic<bool> queued{false};
     std::atomic<bool> ran{false};
-    LambdaThread t([&](LambdaThread&) {
-        TThread::Queue(nullptr, [&] { ran = true; });
-        queued = true;
-    });
+    LambdaThread t([&](LambdaThread&) { TThread::Queue(nullptr, [&] { ran = true; }); });
     t.Start();
-    t.WaitFor(); // serves the queued call too, but only after the thread has ended
-    EXPECT_TRUE(queued);
-    CheckSynchronize();
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (!t.Finished() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(t.Finished()) << "Queue waited for the GUI thread";
+    EXPECT_FALSE(ran) << "the call runs in the GUI thread, not in the worker";
+    EXPECT_TRUE(CheckSynchronize());
     EXPECT_TRUE(ran);
 }
 
