@@ -7,6 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -83,6 +87,59 @@ TEST(VclThread, WaitForInTheGuiThreadServesAThreadInsideSynchronize) {
     t.WaitFor(); // would dead-lock if it only joined
     EXPECT_EQ(calls, 3);
     EXPECT_TRUE(t.Finished());
+}
+
+// Ends the test program should the GUI thread dead-lock, so that the failure is reported
+// instead of hanging the run.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::milliseconds limit)
+        : thread_([this, limit] {
+              std::unique_lock lock(mutex_);
+              if (!stopped_changed_.wait_for(lock, limit, [this] { return stopped_; })) {
+                  std::fprintf(stderr, "The GUI thread dead-locked\n");
+                  std::_Exit(1);
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        stopped_changed_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_changed_;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// A handed-over call that waits for a thread (a stop run by a timer's handler) while that
+// thread waits inside Synchronize for its own call, queued behind the first: the waiting call
+// serves it.
+TEST(VclThread, ACallThatWaitsForAThreadServesTheCallsQueuedBehindIt) {
+    std::atomic<bool> aboutToSynchronize{false};
+    std::atomic<bool> workerCallRan{false};
+    LambdaThread worker([&](LambdaThread& self) {
+        aboutToSynchronize = true;
+        self.Synchronize([&] { workerCallRan = true; });
+    });
+    std::thread queuer([&] { TThread::Queue(nullptr, [&] { worker.WaitFor(); }); });
+    queuer.join();
+    worker.Start();
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (!aboutToSynchronize && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms); // its call is queued by now, behind the waiting one
+    {
+        Watchdog watchdog(10s);
+        EXPECT_TRUE(CheckSynchronize());
+    }
+    EXPECT_TRUE(workerCallRan);
+    EXPECT_TRUE(worker.Finished());
 }
 
 TEST(VclThread, SynchronizeInTheGuiThreadRunsAtOnce) {

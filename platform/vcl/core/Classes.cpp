@@ -107,15 +107,27 @@ void SetWakeMainThread(std::function<void()> wake) {
 bool CheckSynchronize(int timeoutMs) {
     if (!InMainThread()) return false;
     auto& q = syncQueue();
-    std::deque<std::shared_ptr<PendingCall>> batch;
+    std::size_t pending = 0;
     {
         std::unique_lock lock(q.mutex);
         if (q.calls.empty() && timeoutMs > 0)
             q.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                [&] { return !q.calls.empty(); });
-        batch.swap(q.calls);
+        pending = q.calls.size();
     }
-    for (auto& call : batch) {
+    // The calls present now, each left in the queue until its turn: a call that waits for a
+    // thread (WaitFor) serves the calls behind it, that thread's own among them. Calls that
+    // arrive meanwhile wait for the next pass.
+    bool ran = false;
+    for (; pending > 0; --pending) {
+        std::shared_ptr<PendingCall> call;
+        {
+            std::lock_guard lock(q.mutex);
+            if (q.calls.empty()) break; // served by a nested pass
+            call = std::move(q.calls.front());
+            q.calls.pop_front();
+        }
+        ran = true;
         try {
             call->method();
         } catch (...) {
@@ -128,7 +140,7 @@ bool CheckSynchronize(int timeoutMs) {
         }
         q.changed.notify_all();
     }
-    return !batch.empty();
+    return ran;
 }
 
 namespace {
