@@ -1,12 +1,14 @@
 #include "MainState.h"
 #include "Classes.h"
 #include "Dialogs.h"
+#include "support/RecordingMainForm.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -41,6 +43,40 @@ TEST(WarnBox, ShowsAWarningOwnedByTheMainWindowInTheGuiThread) {
         EXPECT_EQ(box.type & MB_BUTTONMASK, MB_OK);
         EXPECT_TRUE(box.inMainThread);
     }
+}
+
+// Every event of the main form starts unsignalled and is reset by the one wait it releases,
+// so a signal is never seen twice and none is pending before anything has happened.
+TEST(MainFormState, EventsAreAutoResetAndStartUnsignalled) {
+    TRecordingMainForm form;
+    EXPECT_EQ(MainForm, &form) << "the one instance is reachable from its construction on";
+    const std::pair<const char*, HANDLE> events[] = {
+        {"LogEvent", form.LogEvent},
+        {"SamplesReadyEvent", form.SamplesReadyEvent},
+        {"WavReadEvent", form.WavReadEvent},
+        {"GetBufferQuitEvent", form.GetBufferQuitEvent},
+        {"QueQuitEvent", form.QueQuitEvent},
+        {"CaptureQuitEvent", form.CaptureQuitEvent},
+        {"CaptureEvent", form.CaptureEvent},
+        {"UploadEvent", form.UploadEvent},
+        {"KeepAliveEvent", form.KeepAliveEvent},
+        {"FtpSpareEvent", form.FtpSpareEvent},
+        {"DisconnectEvent", form.DisconnectEvent},
+        {"FtpQuitEvent", form.FtpQuitEvent},
+    };
+    for (const auto& [name, event] : events) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "created unsignalled";
+        SetEvent(event);
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "reset by the wait";
+    }
+    // Each event is an object of its own: a signal reaches only its own waiters.
+    SetEvent(form.QueQuitEvent);
+    for (const auto& [name, event] : events)
+        if (event != form.QueQuitEvent)
+            EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << name;
 }
 
 } // namespace
