@@ -89,12 +89,17 @@ TEST(Win32Event, OneSetOfAnAutoResetEventReleasesExactlyOneOfTwoWaiters) {
     auto e = CreateEvent(false, false);
     std::atomic<int> released{0};
     auto wait = [&] {
-        if (WaitForSingleObject(e, 2000) == WAIT_OBJECT_0) ++released;
+        if (WaitForSingleObject(e, 10000) == WAIT_OBJECT_0) ++released;
     };
     std::thread a(wait), b(wait);
     std::this_thread::sleep_for(30ms);
     SetEvent(e);
-    std::this_thread::sleep_for(100ms);
+    // The first release may take a while on a busy machine; a second one would follow it at
+    // once.
+    const auto limit = std::chrono::steady_clock::now() + 5000ms;
+    while (released == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);
     EXPECT_EQ(released, 1);
     SetEvent(e);
     a.join();

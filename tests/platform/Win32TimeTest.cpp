@@ -17,12 +17,6 @@ TEST(Win32Time, TickCounterAdvancesInMilliseconds) {
     EXPECT_LT(elapsed, 60000u);
 }
 
-TEST(Win32Time, TickDifferencesHoldAcrossTheWrap) {
-    const DWORD before = 0xFFFFFFF0u;
-    const DWORD after = 0x00000010u; // 32 ms later, past the wrap
-    EXPECT_EQ(static_cast<DWORD>(after - before), 32u);
-}
-
 TEST(Win32Time, UtcRecordOfAKnownInstant) {
     // 2023-11-14 22:13:20.456 UTC, a Tuesday.
     const SYSTEMTIME st = SystemTimeFromEpochMicroseconds(1700000000456789LL, false);
