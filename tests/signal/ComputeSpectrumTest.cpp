@@ -240,15 +240,25 @@ TEST_F(Spectrum, ANewFftSizeTakesEffectAtTheNextCall) {
 }
 
 // A size whose buffers were not made (AllocBuffers keeps the old ones) or that the transform
-// cannot take gives no spectrum rather than reading past the ring.
+// cannot take gives no spectrum rather than reading past the ring or transforming part of it.
 TEST_F(Spectrum, NoSpectrumWithoutBuffersOrTransformOfTheSize) {
-    FillRing(Sine(100));
-    for (int size : {4096, 3000}) {
-        SCOPED_TRACE(size);
-        SpecSize = size;
+    struct Case {
+        const char* what;
+        int size;
+        bool remakeBuffers; // buffers of that size exist, so only the transform can refuse
+    };
+    const Case cases[] = {
+        {"buffers of the old size kept", 4096, false},
+        {"not a power of two", 3000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.remakeBuffers) FreeBuffers();
+        SpecSize = c.size;
         ASSERT_TRUE(AllocBuffers());
+        FillRing(Sine(100));
         Step(); // set-up
-        EXPECT_EQ(PlannedSize, size);
+        EXPECT_EQ(PlannedSize, c.size);
         Step();
         EXPECT_EQ(Magnitudes[100], 0.0f);
         EXPECT_EQ(form.PowerV[100], -1.0);
