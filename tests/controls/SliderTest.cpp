@@ -119,6 +119,29 @@ TEST_F(SliderFixture, JPGQualityGrooveAndTicks) {
     }
 }
 
+TEST_F(SliderFixture, AnUprightSlideBarDrawsItsTicksFromTheBottomUp) {
+    // 30 × 120, Bar3 (10 × 5): groove frame x 13..16, y 2..117; c = 115 / 100.
+    auto* s = new TSlideBar(window.get());
+    s->Parent = window.get();
+    s->SetBounds(0, 0, 30, 120);
+    s->Frequency = 10;
+    s->Repaint();
+    EXPECT_EQ(s->GrooveRect(), Rect(13, 2, 16, 117));
+    std::vector<int> rows;
+    for (int y = 0; y < 120; ++y)
+        if (PixelOf(*s, 7, y) == kGrey) rows.push_back(y);
+    // 0 at B - 1, 10 at B - trunc(11.5) - 1, ..., 100 at T.
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows.back(), 116) << "the tick of 0";
+    EXPECT_EQ(rows[rows.size() - 2], 105) << "the tick of 10";
+    EXPECT_EQ(rows.front(), 2) << "the tick of 100";
+    // Each tick covers 4 columns on either side of the groove: x 7..10 and 18..21.
+    for (int x : {7, 10, 18, 21})
+        EXPECT_EQ(PixelOf(*s, x, 105), kGrey) << x;
+    for (int x : {6, 11, 17, 22})
+        EXPECT_NE(PixelOf(*s, x, 105), kGrey) << x;
+}
+
 TEST_F(SliderFixture, ATickSpacingBelowOneDrawsNoTicks) {
     TSlideBar* s = MakeJPGQuality();
     s->Frequency = 0;
@@ -368,13 +391,45 @@ TEST_F(SliderFixture, ABadThumbStyleRaisesTheClassError) {
     EXPECT_EQ(bar->ThumbStyle(), tsBar1);
 }
 
-TEST_F(SliderFixture, EveryThumbStyleLoads) {
+TEST_F(SliderFixture, EveryThumbStyleLoadsItsPictureAndMask) {
+    struct Case {
+        TThumbStyle style;
+        const char* name;
+        int width, height, maskHeight;
+    };
+    const Case cases[] = {
+        {tsBar1, "Bar1", 5, 10, 10},        {tsBar2, "Bar2", 6, 12, 12},
+        {tsBar3, "Bar3", 10, 5, 5},         {tsBar4, "Bar4", 12, 6, 6},
+        {tsCircle1, "Circle1", 8, 8, 8},    {tsSquare1, "Square1", 8, 8, 8},
+        {tsDiamond1, "Diamond1", 8, 8, 8},  {tsDiamond2, "Diamond2", 12, 12, 12},
+        {tsDiamond3, "Diamond3", 9, 9, 9},  {tsDiamond4, "Diamond4", 11, 11, 11},
+        {tsStdDown, "StdDown", 13, 26, 27}, {tsStdUp, "StdUp", 13, 26, 26},
+        {tsStdVBar, "StdVBar", 13, 26, 26}, {tsStdUpDown, "StdUpDown", 13, 26, 26},
+        {tsStdLeft, "StdLeft", 26, 12, 12}, {tsStdRight, "StdRight", 26, 12, 12},
+        {tsStdHBar, "StdHBar", 26, 13, 13}, {stStdLeftRight, "StdLeftRight", 26, 12, 12},
+    };
     TSlideBar* s = MakeJPGQuality();
-    for (int style = tsBar1; style <= stStdLeftRight; ++style) {
-        s->ThumbStyle = static_cast<TThumbStyle>(style);
-        const TRect t = s->GetThumbRect();
-        EXPECT_GT(t.Width(), 0) << style;
-        EXPECT_GT(t.Height(), 0) << style;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s->ThumbStyle = c.style;
+        EXPECT_EQ(s->GetThumbRect().Width(), c.width);
+        EXPECT_EQ(s->GetThumbRect().Height(), c.height);
+        TBitmap picture, mask;
+        picture.LoadFromResourceName(HInstance, c.name);
+        mask.LoadFromResourceName(HInstance, std::string(c.name) + "Mask");
+        EXPECT_EQ(picture.Width(), c.width);
+        EXPECT_EQ(picture.Height(), c.height);
+        EXPECT_EQ(mask.Width(), c.width);
+        EXPECT_EQ(mask.Height(), c.maskHeight);
+        // Black where the thumb is opaque, white elsewhere; the thumb black outside its shape.
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const Rgb m = ToRgb(mask.Canvas->Pixels[x][y]);
+                ASSERT_TRUE(m == (Rgb{0, 0, 0}) || m == kWhite) << x << "," << y;
+                if (m == kWhite) {
+                    EXPECT_EQ(ToRgb(picture.Canvas->Pixels[x][y]), (Rgb{0, 0, 0})) << x << "," << y;
+                }
+            }
     }
 }
 
