@@ -1,5 +1,6 @@
 #include "AdvanceBar.h"
 #include "FormFixture.h"
+#include "support/ProgramControls.h"
 
 namespace {
 
@@ -7,12 +8,7 @@ class LevelBar : public FormFixture {
 protected:
     void SetUp() override {
         FormFixture::SetUp();
-        bar = Place<TAdvanceBar>(2, 50, 7, 457);
-        bar->BackColor = clGray;
-        bar->BarColor = clLime;
-        bar->Max = 1000;
-        bar->Orientation = 1;
-        bar->Position = 20;
+        bar = program_controls::MakeLevelBar(form.get(), 2, 50);
     }
     // The rows of the bar (in its own coordinates) painted lime in its middle column.
     std::pair<int, int> LimeRows() {

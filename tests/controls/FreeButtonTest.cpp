@@ -3,6 +3,7 @@
 #include "FreeButton.h"
 
 #include "ControlsTestUtil.h"
+#include "support/ProgramControls.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +58,7 @@ class FreeButtonFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         window = MakeWindow(200, 100, clWhite);
-        button = new TFreeButton(window.get());
-        button->Parent = window.get();
-        button->SetBounds(10, 20, 87, 25);
-        button->DrawColor = 15193806;
-        button->BackColor = 11829340;
-        button->Caption = "OK";
-        button->Font->Name = "Verdana";
-        button->Font->Height = -15;
-        button->Font->Style = TFontStyles() << fsBold;
-        button->Font->Color = clBlack;
+        button = program_controls::MakeDialogButton(window.get(), 10, 20, 87, "OK");
         button->OnClick = [this](TObject*) {
             ++clicks;
             stateAtClick = button->ButtonState();

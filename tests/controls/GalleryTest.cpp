@@ -13,6 +13,7 @@
 #include "VexScale.h"
 #include "VrMatrix.h"
 #include "WFall.h"
+#include "support/ProgramControls.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +45,7 @@ std::vector<Entry> entries() {
     return {
         {"TAdvanceBar (LevelBar, across)",
          [](TWinControl* w, int x, int y) {
-             auto* up = new TAdvanceBar(w);
-             up->Parent = w;
-             up->SetBounds(x, y, 7, 110);
-             up->BackColor = 8421504;
-             up->BarColor = clLime;
-             up->Max = 1000;
-             up->Orientation = 1;
-             up->Position = 620;
+             program_controls::MakeLevelBar(w, x, y, 110)->Position = 620;
              auto* across = new TAdvanceBar(w);
              across->Parent = w;
              across->SetBounds(x + 30, y + 40, 160, 15);
@@ -62,24 +56,8 @@ std::vector<Entry> entries() {
          }},
         {"Tgradgauge (Sensitivity, Contrast)",
          [](TWinControl* w, int x, int y) {
-             const int progress[] = {33, 90};
-             for (int i = 0; i < 2; ++i) {
-                 auto* g = new Tgradgauge(w);
-                 g->Parent = w;
-                 g->SetBounds(x, y + i * 18, 205, 14);
-                 g->Backcolor = 5190686;
-                 g->BorderColor = clGray;
-                 g->BorderStyle = ggSolid;
-                 g->Color1 = 15380347;
-                 g->Color2 = clGray;
-                 g->Min = 0;
-                 g->Max = 100;
-                 g->Autocaption = true;
-                 g->Font->Name = "MS Sans Serif";
-                 g->Font->Height = -11;
-                 g->Font->Color = clCream;
-                 g->Progress = progress[i];
-             }
+             program_controls::MakeSensitivityGauge(w, x, y, 33);
+             program_controls::MakeSensitivityGauge(w, x, y + 18, 90);
              auto* def = new Tgradgauge(w);
              def->Parent = w;
              def->SetBounds(x, y + 44, 205, 40);
@@ -199,17 +177,7 @@ std::vector<Entry> entries() {
         {"TFreeButton (up, down, ccRuby, light)",
          [](TWinControl* w, int x, int y) {
              auto add = [&](int dx, int dy, int width, const char* caption) {
-                 auto* b = new TFreeButton(w);
-                 b->Parent = w;
-                 b->SetBounds(x + dx, y + dy, width, 25);
-                 b->DrawColor = 15193806;
-                 b->BackColor = 11829340;
-                 b->Caption = caption;
-                 b->Font->Name = "Verdana";
-                 b->Font->Height = -15;
-                 b->Font->Style = TFontStyles() << fsBold;
-                 b->Font->Color = clBlack;
-                 return b;
+                 return program_controls::MakeDialogButton(w, x + dx, y + dy, width, caption);
              };
              add(0, 0, 137, "Enable upload");
              add(0, 32, 87, "OK")->Down = true;
@@ -223,17 +191,7 @@ std::vector<Entry> entries() {
          }},
         {"TSlideBar (JPGQuality, vertical)",
          [](TWinControl* w, int x, int y) {
-             auto* s = new TSlideBar(w);
-             s->Parent = w;
-             s->SetBounds(x, y, 170, 15);
-             s->Orientation = orHorizontal;
-             s->Max = 100;
-             s->Min = 0;
-             s->Position = 30;
-             s->Thickness = 2;
-             s->ThumbStyle = tsBar1;
-             s->Frequency = 5;
-             s->StepPage = 9;
+             program_controls::MakeJPGQuality(w, x, y);
              auto* v = new TSlideBar(w);
              v->Parent = w;
              v->SetBounds(x + 190, y, 30, 120);
@@ -245,16 +203,7 @@ std::vector<Entry> entries() {
          }},
         {"TNakedSlider (FSlider, 13 x 120)",
          [](TWinControl* w, int x, int y) {
-             auto* s = new TNakedSlider(w);
-             s->Parent = w;
-             s->SetBounds(x + 10, y, 13, 120);
-             s->FocusColor = clTeal;
-             s->Max = 100000;
-             s->Min = 0;
-             s->Position = 60000;
-             s->Thickness = 2;
-             s->ThumbStyle = tsStdHBar;
-             s->Frequency = 100;
+             program_controls::MakeFSlider(w, x + 10, y, 120)->Position = 60000;
              auto* h = new TNakedSlider(w);
              h->Parent = w;
              h->SetBounds(x + 40, y + 40, 150, 20);

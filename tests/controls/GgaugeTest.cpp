@@ -1,5 +1,6 @@
 #include "Ggauge.h"
 #include "FormFixture.h"
+#include "support/ProgramControls.h"
 
 #include <cstdlib>
 
@@ -10,19 +11,7 @@ class Gauge : public FormFixture {
 protected:
     void SetUp() override {
         FormFixture::SetUp();
-        g = Place<Tgradgauge>(0, 0, 205, 14);
-        g->Backcolor = 5190686;
-        g->BorderColor = clGray;
-        g->BorderStyle = ggSolid;
-        g->Color1 = 15380347;
-        g->Color2 = clGray;
-        g->Min = 0;
-        g->Max = 100;
-        g->Autocaption = true;
-        g->Font->Color = clCream;
-        g->Font->Name = "MS Sans Serif";
-        g->Font->Height = -11;
-        g->Progress = 33;
+        g = program_controls::MakeSensitivityGauge(form.get(), 0, 0);
         form->Repaint();
     }
     Tgradgauge* g = nullptr;

@@ -1,10 +1,11 @@
 // The bitmap sliders, driven by mouse and keys and checked at the pixels of their groove, ticks
-// and thumb. JPGQuality and FSlider are set up as the dialogs place them.
+// and thumb. JPGQuality and FSlider are set up as their forms place them.
 
 #include "NakedSlider.h"
 #include "SlideBar.h"
 
 #include "ControlsTestUtil.h"
+#include "support/ProgramControls.h"
 
 #include <gtest/gtest.h>
 
@@ -23,44 +24,13 @@ class SliderFixture : public ::testing::Test {
 protected:
     void SetUp() override { window = MakeWindow(400, 520, clBtnFace); }
 
-    // The capture dialog's JPEG quality slider.
     TSlideBar* MakeJPGQuality() {
-        auto* s = new TSlideBar(window.get());
-        s->Parent = window.get();
-        s->SetBounds(250, 111, 170, 15);
-        s->Orientation = orHorizontal;
-        s->HandCursor = false;
-        s->Max = 100;
-        s->Min = 0;
-        s->Position = 30;
-        s->Thickness = 2;
-        s->ThumbStyle = tsBar1;
-        s->Frequency = 5;
-        s->StepPage = 9;
+        TSlideBar* s = program_controls::MakeJPGQuality(window.get());
         s->OnChange = [this](TObject*) { changes.push_back(-1); };
-        s->Repaint();
-        changes.clear();
         return s;
     }
 
-    // The main window's frequency slider.
-    TNakedSlider* MakeFSlider() {
-        auto* s = new TNakedSlider(window.get());
-        s->Parent = window.get();
-        s->SetBounds(10, 45, 13, 465);
-        s->FocusColor = clTeal;
-        s->HandCursor = false;
-        s->Max = 100000;
-        s->Min = 0;
-        s->Position = 100;
-        s->Thickness = 2;
-        s->ThumbStyle = tsStdHBar;
-        s->Frequency = 100;
-        s->StepLine = 10;
-        s->StepPage = 10000;
-        s->Repaint();
-        return s;
-    }
+    TNakedSlider* MakeFSlider() { return program_controls::MakeFSlider(window.get(), 10, 45); }
 
     std::unique_ptr<TWinControl> window;
     std::vector<int> changes;
