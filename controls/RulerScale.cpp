@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -84,14 +83,15 @@ std::vector<RulerTick> RulerTicks(const RulerScale& s) {
     } rhythm = p >= s.labelSpacing       ? every
                : 5 * p >= s.labelSpacing ? fives
                                          : tens;
-    const double k = std::ceil(s.start / step - 0.0001);
-    const double limit = double(std::numeric_limits<int>::max());
-    const int k0 = static_cast<int>(std::clamp(k, -limit, limit));
+    // The first tick's step count is kept whole in double precision rather than in 32 bits:
+    // a start read from a settings file can lie beyond 2^31 steps, and a count cut there
+    // would put the first tick far before the edge and the loop through all the ticks between.
+    const double k0 = std::ceil(s.start / step - 0.0001);
     const double a = k0 * step;
     const double b = (a - s.start) / u;
     for (long i = 0;; ++i) {
         const double d = b + double(i) * p;
-        if (d >= s.length) break;
+        if (!(d < s.length)) break; // also ends a scale that overflowed to NaN
         double v = a + double(i) * step;
         const bool m5 = nearWhole(v / (5 * step));
         const bool m10 = nearWhole(v / (10 * step));

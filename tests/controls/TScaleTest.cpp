@@ -73,6 +73,25 @@ TEST(RulerScale, FirstTickNearAMultipleOfTheStep) {
     EXPECT_EQ(std::nearbyint(ticks.front().offset), 0);
 }
 
+TEST(RulerScale, StartsBeyondThirtyTwoBitStepCountsStillStartAtTheEdge) {
+    // Starts read from a settings file can be far beyond the program's own ranges: the first
+    // tick must still lie at the edge, and the ruler draws one ruler's worth of ticks.
+    struct Case {
+        double start, span;
+        int length;
+    };
+    for (auto c : {Case{2147483.7, 0.3, 1000}, Case{2.2e6, 0.3, 1000}, Case{1e10, 1, 1000}}) {
+        const auto s = Scale(c.start, c.start + c.span, c.length);
+        const double step = RulerStep(s);
+        const auto ticks = RulerTicks(s);
+        ASSERT_FALSE(ticks.empty()) << c.start;
+        EXPECT_LE(ticks.size(), size_t(c.length / 3 + 1)) << c.start;
+        EXPECT_GE(ticks.front().value, c.start - 0.0001 * step) << c.start;
+        EXPECT_LT(ticks.front().value, c.start + step) << c.start;
+        EXPECT_GT(ticks.front().offset, -0.01) << c.start;
+    }
+}
+
 TEST(RulerScale, TickValuesComeFromTheIndexNotARunningSum) {
     const auto ticks = RulerTicks(Scale(0, 40, 1200));
     ASSERT_GT(ticks.size(), 300u);
