@@ -238,6 +238,53 @@ TEST_F(MainRulers, NewRangeShowsOnlyAfterRefreshButBiasRedrawsAtOnce) {
     EXPECT_EQ(Surface(), afterBias);
 }
 
+TEST_F(FormFixture, EverySideHasItsTickLineAndLabelCorner) {
+    // 0 to 200 over 200 pixels: a step of 10, 10 pixels apart. Horizontal rulers label every
+    // 100 (60-pixel spacing), the upright one every 50 (20 pixels).
+    struct Case {
+        const char* side;
+        bool upright;
+        int position;
+        TPoint tickFirst, tickLast, tickBeyond; // the unlabelled 4-pixel tick at 10 (at 190 up)
+        TPoint labelCorner;                     // of the label "100"
+    };
+    const Case cases[] = {
+        {"top", false, posTop, {10, 1}, {10, 3}, {10, 4}, {97, 8}},
+        {"bottom", false, posBottom, {10, 32}, {10, 30}, {10, 29}, {97, 13}},
+        {"left", true, posLeft, {1, 190}, {3, 190}, {4, 190}, {8, 90}},
+        {"right", true, posRight, {32, 190}, {30, 190}, {29, 190}, {2, 90}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        TRulerControl* r = nullptr;
+        if (c.upright) {
+            auto* v = Place<TVScale>(10, 10, 33, 200);
+            v->Position = TVTPosition(c.position);
+            v->StopVal = 200;
+            r = v;
+        } else {
+            auto* h = Place<THScale>(10, 10, 200, 33);
+            h->Position = THZPosition(c.position);
+            h->StopVal = 200;
+            r = h;
+        }
+        form->Repaint();
+        auto at = [&](TPoint p) { return At(10 + p.x, 10 + p.y); };
+        EXPECT_EQ(at(c.tickFirst), clBlack) << c.side;
+        EXPECT_EQ(at(c.tickLast), clBlack) << c.side;
+        EXPECT_EQ(at(c.tickBeyond), clYellow) << c.side << ": a line leaves out its end";
+        // The label "100" exactly as the ruler's font writes it from that corner.
+        TBitmap label;
+        label.SetSize(r->Canvas->TextWidth("100"), r->Canvas->TextHeight("100"));
+        label.Canvas->Font->Assign(*r->Canvas->Font);
+        label.Canvas->Brush->Color = clYellow;
+        label.Canvas->TextOut(0, 0, "100");
+        const TPoint corner{10 + c.labelCorner.x, 10 + c.labelCorner.y};
+        EXPECT_EQ(Surface().copy(corner.x, corner.y, label.Width, label.Height), label.Image())
+            << c.side;
+    }
+}
+
 TEST_F(FormFixture, TheSpectrumRulerRedrawsAtEverySet) {
     auto* hsc = Place<VexHScale>(0, 550, 1024, 33);
     hsc->Position = posTop;
