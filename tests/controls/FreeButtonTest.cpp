@@ -195,6 +195,35 @@ TEST_F(FreeButtonFixture, LightTogglesAtEachRelease) {
     EXPECT_EQ(px(2 + fx, 2 + fy), ToRgb(L)) << "light on";
     ClickAt(*button, 40, 12);
     EXPECT_FALSE(button->IsLightOn());
+    EXPECT_EQ(px(2 + fx, 2 + fy), ToRgb(ShadeColor(L, -40))) << "light off again";
+}
+
+TEST_F(FreeButtonFixture, LightColourBySunkStateAndSetting) {
+    button->DrawLight = true;
+    const int fx = 83 - 10, fy = 21 - 10; // inside the light's triangle on the face image
+    const TColor autoLight = ShadeColor(15193806, 20);
+    struct Case {
+        bool down, on, autoColour;
+        TColor fill;
+    };
+    const Case cases[] = {
+        {true, false, true, ShadeColor(autoLight, -20)},
+        {true, true, true, ShadeColor(autoLight, 20)},
+        {false, true, false, clRed},
+        {true, true, false, ShadeColor(clRed, 20)},
+    };
+    button->LightColor = clRed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.down ? "down" : "up") + (c.on ? ", on" : ", off") +
+                     (c.autoColour ? ", auto" : ", LightColor"));
+        button->Down = c.down;
+        button->AutoLightColor = c.autoColour;
+        if (button->IsLightOn() != c.on) ClickAt(*button, 40, 12);
+        ASSERT_EQ(button->IsLightOn(), c.on);
+        window->Repaint();
+        const int at = c.down ? 3 : 2; // the face image's place
+        EXPECT_EQ(px(at + fx, at + fy), ToRgb(c.fill));
+    }
 }
 
 TEST_F(FreeButtonFixture, GlyphDrawnThroughItsTopLeftColour) {
