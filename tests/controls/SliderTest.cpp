@@ -157,6 +157,23 @@ TEST_F(SliderFixture, FSliderThumbSitsAtTheBottom) {
     EXPECT_EQ(PixelOf(*s, 6, 200), (Rgb{0, 128, 128}));
 }
 
+TEST_F(SliderFixture, FSliderPutsBackItsFirstSurfaceAndDrawsTheGrooveAgain) {
+    TNakedSlider* s = MakeFSlider();
+    const Rgb face = ToRgb(clBtnFace);
+    s->Position = 50000;
+    // Where the thumb was: the surface of the first paint, groove and background.
+    EXPECT_EQ(PixelOf(*s, 6, 455), (Rgb{0, 128, 128}));
+    EXPECT_EQ(PixelOf(*s, 0, 455), face);
+    EXPECT_EQ(PixelOf(*s, 12, 455), face);
+    // The groove is drawn again over the saved surface: a new FocusColor (which repaints
+    // nothing by itself) shows along all of it at the next position write.
+    s->FocusColor = clRed;
+    EXPECT_EQ(PixelOf(*s, 6, 100), (Rgb{0, 128, 128}));
+    s->Position = 60000;
+    EXPECT_EQ(PixelOf(*s, 6, 100), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelOf(*s, 6, 455), (Rgb{255, 0, 0}));
+}
+
 TEST_F(SliderFixture, AClickBesideTheThumbMovesByExactlyOne) {
     TNakedSlider* v = MakeFSlider();
     v->Position = 50000;
