@@ -135,6 +135,19 @@ TEST_F(VexButtFixture, AnEmptyCaptionDrawsThePictureAloneWithoutItsFrame) {
     EXPECT_GT(shown, 63 * 22 / 2);
 }
 
+TEST(VexButtDefaults, DownSmallVexWhiteOnGreyAndOpaque) {
+    TVexButt b(nullptr);
+    EXPECT_TRUE(b.Down());
+    EXPECT_FALSE(b.RadioButton());
+    EXPECT_EQ(b.Caption(), "Vex");
+    EXPECT_EQ(b.Size(), Small);
+    EXPECT_EQ(b.Width(), 39);
+    EXPECT_EQ(b.Height(), 22);
+    EXPECT_EQ(b.FontColorON(), TColor(16777215));
+    EXPECT_EQ(b.FontColorOFF(), TColor(8421504));
+    EXPECT_NE(b.ControlStyle & csOpaque, 0);
+}
+
 TEST(VexButtFont, CaptionFontIsEightPointBoldTahoma) {
     auto font = myCreateFont(nullptr, "Tahoma", 80, 80, 1, 1);
     EXPECT_EQ(font->Name(), "Tahoma");
