@@ -328,8 +328,49 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int ew, int eh) {
-    DrawShape(
-        [&](QPainter& p) { p.drawRoundedRect(shapeBox(x1, y1, x2, y2), ew / 2.0, eh / 2.0); });
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const int w = x2 - x1, h = y2 - y1;
+    ew = std::min(std::abs(ew), w);
+    eh = std::min(std::abs(eh), h);
+    Target t;
+    const bool plainPen = Pen->Style == psSolid && Pen->Width <= 1 && Pen->Mode == pmCopy;
+    if (!plainPen || ew < 2 || eh < 2) {
+        DrawShape(
+            [&](QPainter& p) { p.drawRoundedRect(shapeBox(x1, y1, x2, y2), ew / 2.0, eh / 2.0); });
+        return;
+    }
+    if (!Resolve(t)) return;
+    // As GDI builds it: the four quarters of the corner ellipse, straight edges between them
+    // and the inside filled, so that the corners mirror each other exactly (Qt's own rounded
+    // rectangle rounds its right and bottom arcs differently from its left and top ones).
+    QImage corner(ew, eh, QImage::Format_ARGB32);
+    corner.fill(Qt::transparent);
+    {
+        QPainter p(&corner);
+        setupShape(p, *Pen, *Brush);
+        p.drawEllipse(shapeBox(0, 0, ew, eh));
+    }
+    const SurfacePixels px{t};
+    const bool fill = Brush->Style != bsClear;
+    const Rgb penColor = ColorToQRgb(Pen->Color), fillColor = ColorToQRgb(Brush->Color);
+    const int cw = ew / 2, ch = eh / 2;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) {
+            const bool left = x < x1 + cw, right = x >= x2 - cw;
+            const bool top = y < y1 + ch, bottom = y >= y2 - ch;
+            if ((left || right) && (top || bottom)) {
+                const int cx = left ? x - x1 : ew - (x2 - x);
+                const int cy = top ? y - y1 : eh - (y2 - y);
+                const QRgb c = corner.pixel(cx, cy);
+                if (qAlpha(c) == 255) px.put(x, y, kOpaque | c);
+            } else if (x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1) {
+                px.put(x, y, penColor);
+            } else if (fill) {
+                px.put(x, y, fillColor);
+            }
+        }
+    TouchAll(t);
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class Drawing : public ::testing::Test {
@@ -130,6 +132,37 @@ TEST_F(Drawing, ShapesAreNotAntiAliased) {
 TEST_F(Drawing, EllipseStaysInsideItsRectangleLessRightAndBottom) {
     bmp.Canvas->Ellipse(4, 6, 20, 16);
     EXPECT_EQ(InkBox(bmp.Image(), clWhite), Rect(4, 6, 20, 16));
+}
+
+TEST_F(Drawing, RoundShapesAreMirrorSymmetricInTheirRectangle) {
+    // As GDI draws them: the left corners mirror the right ones, the top ones the bottom ones.
+    struct Case {
+        const char* shape;
+        TRect r;
+        std::function<void(TCanvas&)> draw;
+    };
+    const Case cases[] = {
+        {"ellipse", Rect(4, 6, 20, 16), [](TCanvas& c) { c.Ellipse(4, 6, 20, 16); }},
+        {"small ellipse", Rect(3, 3, 13, 13), [](TCanvas& c) { c.Ellipse(3, 3, 13, 13); }},
+        {"round rectangle", Rect(2, 2, 20, 14),
+         [](TCanvas& c) { c.RoundRect(2, 2, 20, 14, 8, 8); }},
+        {"button face", Rect(0, 0, 39, 27), [](TCanvas& c) { c.RoundRect(0, 0, 39, 27, 8, 8); }},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        bmp.Canvas->Pen->Color = clBlack;
+        bmp.Canvas->Brush->Color = clRed;
+        c.draw(*bmp.Canvas);
+        EXPECT_EQ(InkBox(bmp.Image(), clWhite), c.r) << c.shape;
+        int asymmetric = 0;
+        for (int y = c.r.Top; y < c.r.Bottom; ++y)
+            for (int x = c.r.Left; x < c.r.Right; ++x) {
+                const TColor p = At(x, y);
+                asymmetric += p != At(c.r.Right - 1 - (x - c.r.Left), y);
+                asymmetric += p != At(x, c.r.Bottom - 1 - (y - c.r.Top));
+            }
+        EXPECT_EQ(asymmetric, 0) << c.shape;
+    }
 }
 
 TEST_F(Drawing, PixelsReadAndWriteAndOutsideReadsInvalid) {
