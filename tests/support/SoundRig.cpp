@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -23,6 +24,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// JACK keeps at most 8 servers per machine in a registry of its own, and a server that is
+// killed (its test crashed or timed out) keeps its entry for good. A new server takes such an
+// entry over only under the same name, so the rigs share 8 names: each rig holds a lock on
+// its name for as long as it or its server lives, and a name that a crash left registered is
+// cleaned up by the next server that uses it.
+constexpr int ServerNames = 8;
 
 std::string FindProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -65,8 +73,12 @@ TSoundRig::TSoundRig(TRigOptions options) : options_(std::move(options)) {
     char pattern[] = "/tmp/tovi-sound-XXXXXX";
     if (!::mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
     folder_ = pattern;
-    serverName_ = "tovi-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     try {
+        if (options_.StartServer)
+            TakeServerName();
+        else // a name no server answers to
+            serverName_ = "tovi-test-none-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(counter++);
         WriteConfiguration();
         ::setenv("ALSA_CONFIG_PATH", (fs::path(folder_) / "asound.conf").c_str(), 1);
         ::setenv("JACK_DEFAULT_SERVER", serverName_.c_str(), 1);
@@ -79,6 +91,7 @@ TSoundRig::TSoundRig(TRigOptions options) : options_(std::move(options)) {
         }
     } catch (...) {
         StopServer();
+        ReleaseServerName();
         fs::remove_all(folder_);
         throw;
     }
@@ -86,6 +99,7 @@ TSoundRig::TSoundRig(TRigOptions options) : options_(std::move(options)) {
 
 TSoundRig::~TSoundRig() {
     StopServer();
+    ReleaseServerName();
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
@@ -135,6 +149,7 @@ void TSoundRig::StartServer() {
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    const int nameLock = nameLock_;
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
@@ -143,6 +158,8 @@ void TSoundRig::StartServer() {
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
+        // The server holds its name's lock too, so the name stays taken until it has ended.
+        ::fcntl(nameLock, F_SETFD, 0);
         const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) {
             ::dup2(fd, 1);
@@ -153,6 +170,33 @@ void TSoundRig::StartServer() {
     }
     ::setpgid(child, child); // also from here, so the group exists whichever runs first
     server_ = child;
+}
+
+void TSoundRig::TakeServerName() {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (;;) {
+        for (int k = 0; k < ServerNames; ++k) {
+            const std::string lock = "/tmp/tovi-jack-" + std::to_string(::getuid()) + "-" +
+                                     std::to_string(k) + ".lock";
+            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) throw std::runtime_error("cannot open " + lock);
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                nameLock_ = fd;
+                serverName_ = "tovi-test-" + std::to_string(k);
+                return;
+            }
+            ::close(fd);
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("all " + std::to_string(ServerNames) +
+                                     " JACK server names stayed in use for 60 s");
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+void TSoundRig::ReleaseServerName() {
+    if (nameLock_ >= 0) ::close(nameLock_);
+    nameLock_ = -1;
 }
 
 void TSoundRig::WaitUntilReady() {

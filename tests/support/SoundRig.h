@@ -9,7 +9,9 @@
 //
 // The environment is set in the constructor, so the rig must exist before PortAudio is
 // initialised. The destructor stops the server (its whole process group); the server is also
-// killed when the test process dies, so a crashed test leaves nothing running.
+// killed when the test process dies, so a crashed test leaves nothing running. Servers are named
+// from a pool of 8 shared by every test on the machine (see SoundRig.cpp), so a killed server
+// never costs one of JACK's 8 server places for good.
 
 #include <string>
 #include <sys/types.h>
@@ -45,6 +47,8 @@ public:
     const std::string& Folder() const { return folder_; }
 
 private:
+    void TakeServerName();
+    void ReleaseServerName();
     void WriteConfiguration();
     void StartServer();
     void WaitUntilReady();
@@ -54,6 +58,7 @@ private:
     std::string folder_;
     std::string serverName_;
     pid_t server_ = -1;
+    int nameLock_ = -1; // held while the server name is ours
 };
 
 // A test signal: a ramp of distinct values, so that a lost, repeated or shifted sample shows.
