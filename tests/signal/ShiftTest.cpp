@@ -62,16 +62,13 @@ TEST_F(Oscillator, WritesWholeGroupsOfFour) {
     EXPECT_EQ(out[512].re, 7.0);
     EXPECT_EQ(out[513].re, 7.0);
     // The state advanced by 512 samples only: the next call continues at sample 513.
+    std::vector<Ipp64fc> next(4);
+    GenerateOscillator(1000, next.data(), 4, 48000);
     std::vector<Ipp64fc> whole(516);
     resetOscillator();
     GenerateOscillator(1000, whole.data(), 516, 48000);
-    GenerateOscillator(1000, out.data(), 4, 48000);
-    resetOscillator();
-    std::vector<Ipp64fc> first(512);
-    GenerateOscillator(1000, first.data(), 512, 48000);
-    GenerateOscillator(1000, first.data(), 4, 48000);
-    EXPECT_DOUBLE_EQ(first[0].re, whole[512].re);
-    EXPECT_DOUBLE_EQ(first[0].im, whole[512].im);
+    EXPECT_EQ(next[0].re, whole[512].re);
+    EXPECT_EQ(next[0].im, whole[512].im);
 }
 
 TEST_F(Oscillator, ANewFrequencyContinuesThePhaseAndAmplitude) {
