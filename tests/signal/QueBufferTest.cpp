@@ -117,6 +117,31 @@ TEST_F(Processing, ProcessedBlocksComeAtTheDecimationCadence) {
     }
 }
 
+TEST_F(Processing, CardSamplesAreScaledByTheGainOfTheirDecimation) {
+    // A constant passes the analytic signal, the cascade (unity gain at 0 Hz) and the base band
+    // unchanged, so after the start-up transient the processed samples are the constant times
+    // the gain 100 ln(200 Decim1).
+    struct Case {
+        int decim1;
+        double gain;
+    };
+    const float constant = 0.01f;
+    for (const Case c : {Case{4, 668.46}, Case{8, 737.78}, Case{16, 807.09}, Case{32, 876.41}}) {
+        SCOPED_TRACE(c.decim1);
+        TearDown();
+        SetUp();
+        Decim1 = c.decim1;
+        for (int wake = 0; wake < 2 * c.decim1; ++wake) {
+            PutCardBlock(std::vector<float>(QueBlockSamples, constant));
+            ProcessInputBlock();
+        }
+        ASSERT_TRUE(NewFFTData);
+        const auto newest = NewestRingBlock();
+        for (int k = 0; k < QueBlockSamples; k += 37)
+            EXPECT_NEAR(newest[k] / constant, c.gain, 0.02) << k;
+    }
+}
+
 TEST_F(Processing, AReplayedBlockGoesIntoTheRingUnchanged) {
     StartReplay(MakeWav({.samples = Samples16(2048, [](int k) { return 5 * k - 4000; })}));
     ReplayWakeUp();
