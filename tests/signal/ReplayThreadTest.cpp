@@ -120,12 +120,19 @@ TEST_F(ReplayThread, AtFullSpeedTheGuiThreadRunsTheProcessingStep) {
     EXPECT_EQ(form->LineTime.Minute, 34);
     EXPECT_EQ(form->LineTime.Second, 56);
 
-    // While the mode changes the step is left out.
+    // A mode change that begins after the block was read leaves the step out. The test thread
+    // serves no hand-over until the block is announced, so the replay thread is held at its
+    // GUI step while the mode change begins.
+    form->Clock.Second = 57;
+    SetEvent(form->WavReadEvent);
+    ASSERT_EQ(WaitForSingleObject(form->SamplesReadyEvent, 10000), WAIT_OBJECT_0);
+    ModeChanging = true;
+    EXPECT_TRUE(PumpUntil([&] { return form->LineTime.Second == 57; }));
     ModeChanging = false;
-    form->OnDoProcess = [] { ModeChanging = true; };
-    ASSERT_EQ(NextBlock().size(), 512u);
-    ASSERT_TRUE(PumpUntil([&] { return form->Count("DoProcess") == 2; }));
-    ModeChanging = false;
+    EXPECT_EQ(form->Count("DoProcess"), 1);
+    std::vector<Ipp16s> block(512);
+    EXPECT_TRUE(TakeReplayBlock(block.data()));
+    EXPECT_EQ(block[0], 512);
 }
 
 TEST_F(ReplayThread, NothingIsReadWhileTheModeChanges) {
