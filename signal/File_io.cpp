@@ -35,6 +35,8 @@ std::recursive_mutex recordMutex;
 
 // The replay file is read by the replay thread and closed by the GUI thread.
 std::mutex replayFileMutex;
+// Bytes of the data chunk not yet read: chunks after the samples are not replayed as samples.
+std::uint64_t replayBytesLeft = 0;
 
 // Hand-over of ReplayBlock to the processing thread.
 std::mutex replayBlockMutex;
@@ -238,6 +240,8 @@ int OpenReplayFile(const std::string& path) {
     {
         std::lock_guard lock(replayFileMutex);
         ReplayFile = std::move(file); // the file read on from the data chunk's first sample
+        // A recording that was never closed states 0: its samples run to the file's end.
+        replayBytesLeft = dataSize == 0 ? UINT64_MAX : static_cast<std::uint64_t>(dataSize);
     }
     ReplayEightBit = blockAlign == 1;
     ReplaySampleCount = static_cast<int>(std::min<long long>(samples, INT_MAX));
@@ -287,15 +291,21 @@ bool blockPending() {
 int readReplayBlock(Ipp16s* block) {
     std::lock_guard lock(replayFileMutex);
     if (!ReplayFile) return 0;
+    auto read = [](unsigned char* bytes, std::size_t size) {
+        const auto got =
+            std::fread(bytes, 1, std::min<std::uint64_t>(size, replayBytesLeft), ReplayFile.get());
+        replayBytesLeft -= got;
+        return got;
+    };
     if (ReplayEightBit) {
         unsigned char bytes[ReplayBlockSamples];
-        const auto got = std::fread(bytes, 1, sizeof bytes, ReplayFile.get());
+        const auto got = read(bytes, sizeof bytes);
         for (std::size_t k = 0; k < got; ++k)
             block[k] = static_cast<Ipp16s>(bytes[k] * 255 - 32640);
         return static_cast<int>(got);
     }
     unsigned char bytes[2 * ReplayBlockSamples];
-    const auto got = std::fread(bytes, 1, sizeof bytes, ReplayFile.get()) / 2;
+    const auto got = read(bytes, sizeof bytes) / 2;
     for (std::size_t k = 0; k < got; ++k)
         block[k] = static_cast<Ipp16s>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
     return static_cast<int>(got);

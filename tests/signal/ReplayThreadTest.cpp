@@ -65,6 +65,36 @@ TEST_F(ReplayThread, AThousandSamplesGiveOneBlockAndThenTheReplayEnds) {
               "Tovi V2 - build 056, Input Source =   Settings Loaded = Last Used");
 }
 
+TEST_F(ReplayThread, ChunksAfterTheSamplesAreNotReplayed) {
+    // 600 samples followed by a chunk of 1000 bytes: one block, then the replay ends with the
+    // data chunk. A data size of 0 (a recording that was never closed) reads to the file's end.
+    struct Case {
+        const char* name;
+        long long dataSize; // -1: the samples' length
+        int blocks;
+    };
+    for (const Case c : {Case{"sized", -1, 1}, Case{"size 0", 0, 2}}) {
+        SCOPED_TRACE(c.name);
+        Bytes file = MakeWav({.samples = Samples16(600, [](int k) { return k; }),
+                              .dataSize = c.dataSize});
+        PutId(file, "LIST");
+        Put32(file, 1000);
+        file.insert(file.end(), 1000, 'x');
+        StartReplay(file);
+        for (int b = 0; b < c.blocks; ++b) {
+            const auto block = NextBlock();
+            ASSERT_EQ(block.size(), 512u);
+            EXPECT_EQ(block[0], b == 0 ? 0 : 512) << b;
+        }
+        SetEvent(form->WavReadEvent);
+        ASSERT_TRUE(PumpUntilFinished(*replay));
+        EXPECT_EQ(ReplayBlockCount, c.blocks);
+        EXPECT_FALSE(Replaying);
+        replay.reset();
+        ReplayBlockCount = 0;
+    }
+}
+
 TEST_F(ReplayThread, ThreeBlocksCount1536Samples) {
     StartReplay(MakeWav({.samples = Samples16(2000, [](int k) { return k; })}));
     for (int b = 0; b < 3; ++b) {
