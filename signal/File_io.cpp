@@ -99,11 +99,15 @@ int refuse(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Recording
 
-bool OpenRecordFile() {
+namespace {
+
+void buildSyncName() {
     if (MainForm->SyncWavSave)
         TThread::Synchronize(nullptr, [] { MainForm->BuildWavRecNameSync(); });
+}
 
-    std::lock_guard lock(recordMutex);
+// With recordMutex held: creates RecordPath with the header.
+bool createRecordFile() {
     finishRecordFile(false); // an open recording is finished, never dropped unpatched
     FileHandle file(std::fopen(MainForm->RecordPath.c_str(), "wb"));
     if (!file) return false;
@@ -136,6 +140,14 @@ bool OpenRecordFile() {
     return true;
 }
 
+} // namespace
+
+bool OpenRecordFile() {
+    buildSyncName();
+    std::lock_guard lock(recordMutex);
+    return createRecordFile();
+}
+
 bool WriteRecordBlock(const void* data, std::int16_t size) {
     if (size < 0) return false;
     bool open;
@@ -148,10 +160,16 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
         if (MainForm->WavState == 0) return true;
         // Synchronised saving opens its first file only after the next capture.
         if (MainForm->SyncWavSave && WaitFirstCapture) return true;
-        if (!OpenRecordFile()) return false;
+        buildSyncName();
     }
 
     std::unique_lock lock(recordMutex);
+    if (!open) {
+        // Stopped while the name was made (the lock keeps a later Stop from slipping in
+        // between this look and the file's creation).
+        if (MainForm->WavState == 0) return true;
+        if (!RecordFile && !createRecordFile()) return false;
+    }
     if (!RecordFile) return true; // closed by the record controls meanwhile
     if (MainForm->WavState == 2) {
         if (!writeAll(RecordFile.get(), data, static_cast<std::size_t>(size))) return false;
@@ -165,6 +183,8 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
     CloseRecordFile(false);
     MainForm->RecordPath = MainForm->RecordBase + format("%05d", ++SplitNumber) + ".wav";
     SplitBytes = 0;
+    // Opened under the same hold of the lock, so that a Stop cannot fall between the two files.
+    if (!MainForm->SyncWavSave) return createRecordFile();
     lock.unlock();
     return OpenRecordFile();
 }

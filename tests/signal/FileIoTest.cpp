@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -175,6 +177,35 @@ TEST_F(WavRecording, ABlockAfterTheStopButtonOpensNoFile) {
     const auto block = Block(0);
     EXPECT_TRUE(WriteRecordBlock(block.data(), 1024));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(WavRecording, AStopWhileTheSynchronisedNameIsMadeOpensNoFile) {
+    form->SyncWavSave = true;
+    WaitFirstCapture = false;
+    form->WavState = 2;
+    // The GUI thread runs the Stop button just before it makes the name the recorder asked for.
+    form->OnBuildWavRecNameSync = [&] {
+        CloseRecordFile(false);
+        form->RecordPath.clear();
+        form->WavState = 0;
+        form->SyncWavSave = false;
+        form->RecordPath = folder / "late.wav";
+    };
+    const auto block = Block(0);
+    std::atomic<bool> done{false};
+    bool written = false;
+    std::thread worker([&] {
+        written = WriteRecordBlock(block.data(), 1024);
+        done = true;
+    });
+    const bool finished = PumpUntil([&] { return done.load(); });
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(form->Count("BuildWavRecNameSync"), 1);
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the stopped recording goes on";
+    EXPECT_FALSE(RecordingOpen);
+    EXPECT_EQ(form->WavState, 0);
 }
 
 TEST_F(WavRecording, ControlsAreAskedForInTheGuiThreadWhenAWorkerCloses) {
