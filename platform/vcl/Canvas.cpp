@@ -324,6 +324,19 @@ static QRect shapeBox(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    if (Pen->Style == psClear && Brush->Style != bsClear) {
+        // Without a pen GDI fills one pixel less each way. Qt's bare fill would round its top
+        // and left edges differently from the others; an outline in the brush colour keeps
+        // the shape symmetric.
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+        if (x2 - x1 < 2 || y2 - y1 < 2) return;
+        DrawShape([&](QPainter& p) {
+            p.setPen(QPen(QColor::fromRgb(ColorToQRgb(Brush->Color)), 1));
+            p.drawEllipse(shapeBox(x1, y1, x2 - 1, y2 - 1));
+        });
+        return;
+    }
     DrawShape([&](QPainter& p) { p.drawEllipse(shapeBox(x1, y1, x2, y2)); });
 }
 

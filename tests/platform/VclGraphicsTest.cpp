@@ -147,6 +147,17 @@ TEST_F(Drawing, RoundShapesAreMirrorSymmetricInTheirRectangle) {
         {"round rectangle", Rect(2, 2, 20, 14),
          [](TCanvas& c) { c.RoundRect(2, 2, 20, 14, 8, 8); }},
         {"button face", Rect(0, 0, 39, 27), [](TCanvas& c) { c.RoundRect(0, 0, 39, 27, 8, 8); }},
+        // Without a pen a shape is one pixel smaller each way, as rectangles are.
+        {"pen-less ellipse", Rect(5, 5, 14, 14),
+         [](TCanvas& c) {
+             c.Pen->Style = psClear;
+             c.Ellipse(5, 5, 15, 15);
+         }},
+        {"pen-less round rectangle", Rect(2, 2, 19, 13),
+         [](TCanvas& c) {
+             c.Pen->Style = psClear;
+             c.RoundRect(2, 2, 20, 14, 8, 8);
+         }},
     };
     for (const auto& c : cases) {
         SetUp();
