@@ -261,6 +261,8 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     });
     SetMessageBoxHandler(showQtMessageBox);
     SetHandlerExceptionHook([this](const std::exception& e) { ShowException(e); });
+    SetQueuedCallExceptionHandler(
+        [](std::exception_ptr e) { GuardHandler([&] { std::rethrow_exception(e); }); });
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app_.get(),
                          [this] { AboutToBlock(); });
@@ -269,6 +271,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
 TApplication::~TApplication() {
     SetWakeMainThread({});
     SetHandlerExceptionHook({});
+    SetQueuedCallExceptionHandler({});
     SetMessageBoxHandler({});
     // Forms and other components go before the Qt application they live in.
     while (ComponentCount() > 0)

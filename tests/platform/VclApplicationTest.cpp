@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -138,6 +140,16 @@ TEST(Application, WithoutAScreenABoxIsAnsweredWithItsFirstButtonInsteadOfWaiting
     ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
     EXPECT_EQ(MessageBox(nullptr, "Overwrite?", "Tovi V2", MB_YESNO | MB_ICONQUESTION), IDYES);
     EXPECT_EQ(MessageBox(nullptr, "Done", "Tovi V2", MB_OK), IDOK);
+}
+
+TEST(Application, AnExceptionInAQueuedCallGoesToTheApplicationsHandler) {
+    std::string shown;
+    Application->OnException = [&](TObject*, const std::exception& e) { shown = e.what(); };
+    std::thread worker([] { TThread::Queue(nullptr, [] { throw std::runtime_error("queued"); }); });
+    worker.join();
+    EXPECT_TRUE(LoopUntil([&] { return !shown.empty(); }));
+    Application->OnException = nullptr;
+    EXPECT_EQ(shown, "queued");
 }
 
 TEST(Application, AnExceptionOfAnyTypeInAHandlerIsShown) {

@@ -142,6 +142,42 @@ TEST(VclThread, ACallThatWaitsForAThreadServesTheCallsQueuedBehindIt) {
     EXPECT_TRUE(worker.Finished());
 }
 
+// Nobody waits for a queued call, so its exception is reported in the GUI thread (an error box,
+// or the handler the GUI layer sets) and the calls behind it still run.
+TEST(VclThread, AnExceptionInAQueuedCallIsReportedAndTheNextCallsRun) {
+    for (const bool withHandler : {false, true}) {
+        SCOPED_TRACE(withHandler ? "handler" : "no handler");
+        MessageBoxScript boxes;
+        std::string handled;
+        if (withHandler)
+            SetQueuedCallExceptionHandler([&](std::exception_ptr e) {
+                EXPECT_TRUE(InMainThread());
+                try {
+                    std::rethrow_exception(e);
+                } catch (const std::runtime_error& error) {
+                    handled = error.what();
+                }
+            });
+        std::atomic<bool> nextRan{false};
+        std::thread worker([&] {
+            TThread::Queue(nullptr, [] { throw std::runtime_error("lost block"); });
+            TThread::Queue(nullptr, [&] { nextRan = true; });
+        });
+        worker.join();
+        EXPECT_NO_THROW(CheckSynchronize());
+        SetQueuedCallExceptionHandler({});
+        EXPECT_TRUE(nextRan);
+        if (withHandler) {
+            EXPECT_EQ(handled, "lost block");
+            EXPECT_TRUE(boxes.Shown().empty());
+        } else {
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text, "lost block");
+            EXPECT_EQ(boxes.Shown()[0].type & MB_ICONMASK, MB_ICONERROR);
+        }
+    }
+}
+
 TEST(VclThread, SynchronizeInTheGuiThreadRunsAtOnce) {
     bool ran = false;
     TThread::Synchronize(nullptr, [&] { ran = true; });

@@ -1,5 +1,6 @@
 #include "Classes.h"
 
+#include "Dialogs.h"
 #include "Windows.h"
 
 #include <chrono>
@@ -61,6 +62,7 @@ struct SyncQueue {
     std::condition_variable changed; // a call was queued or ran, or a thread finished
     std::deque<std::shared_ptr<PendingCall>> calls;
     std::function<void()> wake;
+    std::function<void(std::exception_ptr)> queuedCallFailed;
 };
 
 SyncQueue& syncQueue() {
@@ -98,6 +100,37 @@ bool InMainThread() {
     return mainThreadSet && std::this_thread::get_id() == mainThreadId;
 }
 
+void SetQueuedCallExceptionHandler(std::function<void(std::exception_ptr)> handler) {
+    auto& q = syncQueue();
+    std::lock_guard lock(q.mutex);
+    q.queuedCallFailed = std::move(handler);
+}
+
+namespace {
+
+void reportQueuedCallException(std::exception_ptr error) {
+    std::function<void(std::exception_ptr)> handler;
+    {
+        auto& q = syncQueue();
+        std::lock_guard lock(q.mutex);
+        handler = q.queuedCallFailed;
+    }
+    if (handler) {
+        handler(error);
+        return;
+    }
+    std::string text = "Unknown exception in a queued call";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        text = e.what();
+    } catch (...) {
+    }
+    MessageBox(nullptr, text, "Error", MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
 void SetWakeMainThread(std::function<void()> wake) {
     auto& q = syncQueue();
     std::lock_guard lock(q.mutex);
@@ -128,17 +161,18 @@ bool CheckSynchronize(int timeoutMs) {
             q.calls.pop_front();
         }
         ran = true;
+        std::exception_ptr queuedCallError;
         try {
             call->method();
         } catch (...) {
-            if (call->wait) call->error = std::current_exception();
-            // A queued call has nobody to report to; it is dropped like the class library's.
+            (call->wait ? call->error : queuedCallError) = std::current_exception();
         }
         {
             std::lock_guard lock(q.mutex);
             call->done = true;
         }
         q.changed.notify_all();
+        if (queuedCallError) reportQueuedCallException(queuedCallError);
     }
     return ran;
 }

@@ -79,6 +79,11 @@ void SetWakeMainThread(std::function<void()> wake);
 // does nothing and returns false.
 bool CheckSynchronize(int timeoutMs = 0);
 
+// Nobody waits for a queued call (TThread::Queue), so an exception it throws is handed, in the
+// GUI thread, to this handler; the GUI layer shows it as it shows one from an event handler.
+// Without a handler it is shown in an error box. Pass an empty function to remove the handler.
+void SetQueuedCallExceptionHandler(std::function<void(std::exception_ptr)> handler);
+
 class TThread {
 public:
     // The thread begins at Start(): a base constructor cannot safely start a thread that runs
