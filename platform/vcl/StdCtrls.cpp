@@ -2,7 +2,9 @@
 
 #include "Forms.h"
 
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QPushButton>
 
 // ---- TLabel --------------------------------------------------------------------------------
@@ -142,6 +144,12 @@ TListBox::TListBox(TComponent* AOwner)
     items_->OnChange = [this](TObject*) { SyncItems(); };
     QObject::connect(list_, &QListWidget::itemClicked, list_,
                      [this](QListWidgetItem*) { GuardHandler([this] { Click(); }); });
+    // The class library reports a selection moved with the keyboard as a click too; a mouse
+    // press is reported by its click, and a selection the program makes is not reported.
+    QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) {
+        if (settingRow_ || row < 0 || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+        GuardHandler([this] { Click(); });
+    });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, list_,
                      [this](QListWidgetItem*) { GuardHandler([this] { DblClick(); }); });
 }
@@ -151,6 +159,7 @@ TListBox::~TListBox() {
 }
 
 void TListBox::SyncItems() {
+    const QScopedValueRollback<bool> fromCode(settingRow_, true);
     const int keep = list_->currentRow();
     list_->clear();
     for (int i = 0; i < items_->Count(); ++i)
@@ -163,6 +172,7 @@ int TListBox::GetItemIndex() const {
 }
 
 void TListBox::SetItemIndex(int i) {
+    const QScopedValueRollback<bool> fromCode(settingRow_, true);
     list_->setCurrentRow(i >= 0 && i < items_->Count() ? i : -1);
 }
 

@@ -76,6 +76,7 @@ protected:
 private:
     void SyncItems();
     QListWidget* list_;
+    bool settingRow_ = false; // the program, not the user, moves the selection
     std::unique_ptr<TStrings> items_;
 };
 

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <functional>
@@ -154,6 +156,25 @@ TEST_F(SelWasapiCard, DoubleClickChoosesAndClosesWithOk) {
               mrCancel);
     EXPECT_EQ(form.CardChoice.ChosenDevice, indexA);
     EXPECT_EQ(form.CardChoice.DeviceName, InputA);
+}
+
+TEST_F(SelWasapiCard, TheArrowKeysChooseAsAClickDoes) {
+    StartDevices();
+    Keep(indexB, InputB, 1);
+    EXPECT_EQ(ShowModalAndDo([&] {
+                  // A selection the program makes is no click: the choice stays.
+                  dialog->CardInBox->ItemIndex = 0;
+                  EXPECT_EQ(form.CardChoice.ChosenDevice, indexB);
+                  dialog->CardInBox->ItemIndex = 1;
+                  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                  QCoreApplication::sendEvent(dialog->CardInBox->Widget(), &down);
+                  dialog->OkButt->Click();
+              }),
+              mrOk);
+    EXPECT_EQ(dialog->CardInBox->ItemIndex(), 2);
+    EXPECT_EQ(form.CardChoice.ChosenDevice, indexVirtual);
+    EXPECT_EQ(form.CardChoice.DeviceName, VirtualInput);
+    EXPECT_EQ(form.CardChoice.ListPos, 2);
 }
 
 TEST_F(SelWasapiCard, DefaultsChooseTheFirstEntryAndAShrunkListKeepsTheChoice) {
