@@ -111,4 +111,20 @@ TEST_F(FormFixture, GaugeBordersRaisedAndLowered) {
     EXPECT_EQ(At(99, 10), clRed);
 }
 
+TEST_F(FormFixture, TheGradientBandsFollowMulDivFromColor1AtTheTopToColor2) {
+    // The constructor's 200 × 35 gradient, white to yellow, shown 1:1 by a full gauge of
+    // 203 × 38 (rows 2 to 36). The blue part is 255 - i for band i; band i covers the rows
+    // MulDiv(i, 35, 255) to MulDiv(i + 1, 35, 255), later bands over earlier ones.
+    auto* g = Place<Tgradgauge>(0, 0, 203, 38);
+    g->Progress = 100;
+    struct Row {
+        int y, band;
+    };
+    // Row 0: bands 0 to 2 are empty, band 3 ends at row 1. Row 1: band 10 (1.37 to 1.51).
+    // Row 17: band 127 (17.43 to 17.57). Row 34: band 251; bands 252 to 255 start at 35.
+    for (auto r : {Row{0, 3}, Row{1, 10}, Row{17, 127}, Row{34, 251}})
+        for (int x : {2, 100, 201})
+            EXPECT_EQ(At(x, 2 + r.y), RGB(255, 255, 255 - r.band)) << r.y << " at " << x;
+}
+
 } // namespace
