@@ -279,6 +279,21 @@ TEST_F(Processing, AModeChangeDropsTheCollectedBlocksOfTheFirstCascade) {
     EXPECT_EQ(Stage1Count, 0);
 }
 
+TEST_F(Processing, AReplayedBlockArrivingDuringAModeChangeIsDroppedAndTheReplayReadsOn) {
+    StartReplay(MakeWav({.samples = Samples16(3 * 512, [](int k) { return k; })}));
+    SetEvent(form->WavReadEvent);
+    ASSERT_TRUE(SamplesReady());
+    ModeChanging = true;
+    ProcessInputBlock();
+    ModeChanging = false;
+    EXPECT_FALSE(NewFFTData);
+    std::vector<Ipp16s> block(QueBlockSamples);
+    EXPECT_FALSE(TakeReplayBlock(block.data())) << "the block was taken";
+    ReplayWakeUp();
+    ASSERT_TRUE(NewFFTData);
+    EXPECT_EQ(NewestRingBlock()[0], 512.0f);
+}
+
 TEST_F(Processing, NothingHappensWithoutAWholeBlockOrWithoutBuffers) {
     std::vector<float> part(300, 0.5f);
     {
