@@ -418,6 +418,21 @@ TEST_F(ToSpectrum, AReplayedToneLandsInItsBin) {
 // ---------------------------------------------------------------------------------------------
 // The thread
 
+TEST_F(Processing, NewThreadsForgetSignalsLeftFromBefore) {
+    // A stale quit would end a new thread at once; a stale block or FFT flag would be taken for
+    // new input.
+    const HANDLE events[] = {form->SamplesReadyEvent, form->QueQuitEvent, form->WavReadEvent,
+                             form->GetBufferQuitEvent};
+    NewFFTData = true;
+    for (HANDLE event : events)
+        SetEvent(event);
+    TQueBuffer processing(true);
+    TGetBuffer replayThread(true);
+    EXPECT_FALSE(NewFFTData);
+    for (HANDLE event : events)
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+}
+
 class ProcessingThread : public Processing {
 protected:
     void SetUp() override {
