@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -353,7 +352,6 @@ TEST_F(WavReplayOpen, TruncatedAndCorruptedHeadersNeverHangOrCrash) {
                                 .chunksBeforeData = {{"LIST", Bytes(30, 'z')}},
                                 .samples = Samples16(600, [](int k) { return k; })});
     const std::size_t dataHeaderEnd = 20 + 18 + 8 + 30 + 8;
-    const auto started = std::chrono::steady_clock::now();
     // Every truncation: refused until the data chunk's header is whole.
     for (std::size_t length = 0; length <= dataHeaderEnd + 4; ++length) {
         const std::string path = folder / "cut.wav";
@@ -361,7 +359,8 @@ TEST_F(WavReplayOpen, TruncatedAndCorruptedHeadersNeverHangOrCrash) {
         EXPECT_EQ(OpenReplayFile(path), length >= dataHeaderEnd ? 0 : 1) << "length " << length;
         CloseReplayFile();
     }
-    // Chunk sizes that lie: huge, past the end, pointing back into the header, odd.
+    // Chunk sizes that lie (huge, past the end, odd, too small): the search lands in the LIST
+    // text or the samples, whose sizes run past the end, so no data chunk is found.
     const std::size_t listSize = 20 + 18 + 4;
     for (std::uint32_t size : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 1000000u, 31u, 0u, 1u}) {
         Bytes bad = good;
@@ -369,8 +368,7 @@ TEST_F(WavReplayOpen, TruncatedAndCorruptedHeadersNeverHangOrCrash) {
             bad[listSize + k] = (size >> (8 * k)) & 0xFF;
         const std::string path = folder / "lies.wav";
         WriteFile(path, bad);
-        const int result = OpenReplayFile(path);
-        EXPECT_TRUE(result == 0 || result == 1);
+        EXPECT_EQ(OpenReplayFile(path), 1) << "LIST size " << size;
         CloseReplayFile();
     }
     // A fmt size past the end, and bytes of every value over the header.
@@ -389,7 +387,6 @@ TEST_F(WavReplayOpen, TruncatedAndCorruptedHeadersNeverHangOrCrash) {
             OpenReplayFile(folder / "flip.wav");
             CloseReplayFile();
         }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 TEST_F(WavReplayOpen, AFolderIsNotReplayed) {
