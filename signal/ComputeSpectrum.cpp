@@ -109,12 +109,17 @@ void MakeHannWindow(int n) {
 void StoreLine(TMainFormState& form, int points, float k) {
     const int n = PlannedSize;
     const int length = n / 2 + 1024;
-    const int s = static_cast<int>(std::trunc(form.DisplayStart / form.BinWidth + 0.5));
+    // A start far outside the arrays (beyond what an int holds, or not a number at all) reads
+    // zeros like any other: it is turned into an integer only once it lies near them.
+    const double start = std::trunc(form.DisplayStart / form.BinWidth + 0.5);
+    const long long s = start >= -TMainFormState::MaxLinePoints && start <= length
+                            ? static_cast<long long>(start)
+                            : length;
     std::vector<double>& power = form.HVStyle == 'V' ? form.PowerV : form.PowerH;
     points = std::clamp(points, 0, static_cast<int>(form.SpectrumPoints.size()));
     const int linePower = std::min(points, static_cast<int>(power.size()));
     for (int i = 0; i < points; ++i) {
-        const int bin = s + i;
+        const long long bin = s + i;
         const bool inside = bin >= 0 && bin < length;
         const float a = inside ? Averages[bin] : 0.0f;
         const float m = inside ? Magnitudes[bin] : 0.0f;

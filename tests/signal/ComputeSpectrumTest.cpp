@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -192,6 +193,20 @@ TEST_F(Spectrum, AViewPastTheArraysReadsZerosInsteadOfOtherMemory) {
     EXPECT_EQ(form.WaterfallPoints[99], Magnitudes[N / 2 + 1023]);
     for (int i = 100; i < Points; ++i)
         ASSERT_EQ(form.WaterfallPoints[i], 0.0f);
+}
+
+// A display start no int can hold, or one whose line runs past the largest int, reads zeros.
+TEST_F(Spectrum, AViewFarPastTheArraysReadsZeros) {
+    FillRing(Noise());
+    for (double startBin :
+         {2147483647.0 - 10, 1e12, -1e12, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(startBin);
+        form.DisplayStart = startBin * form.BinWidth;
+        form.WaterfallPoints.assign(form.WaterfallPoints.size(), -1);
+        Step();
+        for (int i = 0; i < Points; ++i)
+            ASSERT_EQ(form.WaterfallPoints[i], 0.0f) << "point " << i;
+    }
 }
 
 // Whatever asks for a new set-up: the call sets up, clears the request and yields nothing;
