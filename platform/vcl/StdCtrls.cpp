@@ -4,8 +4,8 @@
 
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QScopedValueRollback>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 // ---- TLabel --------------------------------------------------------------------------------
 
@@ -79,8 +79,9 @@ unsigned TLabel::TextFormat() const {
 
 void TLabel::DoDrawText(TRect& r, unsigned format) {
     Canvas->Font->Assign(*Font);
-    std::string text = caption_;
-    if (text.empty() && (format & DT_CALCRECT)) text = " ";
+    // An empty caption is measured as one space, so an auto-sized label keeps a height.
+    const std::string text =
+        caption_.empty() && (format & DT_CALCRECT) ? std::string(1, ' ') : caption_;
     if (!GetEnabled() && !(format & DT_CALCRECT)) {
         TRect shifted{r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
         Canvas->Font->Color = clBtnHighlight;

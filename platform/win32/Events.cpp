@@ -46,7 +46,8 @@ BOOL SetEvent(HANDLE event) {
     if (!event) return false;
     std::lock_guard lock(eventsMutex());
     event->signalled_ = true;
-    for (Waiter* w : event->waiters_) w->cv.notify_one();
+    for (Waiter* w : event->waiters_)
+        w->cv.notify_one();
     return true;
 }
 
@@ -99,7 +100,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* events, bool waitAll, DW
     if (milliseconds == 0) return WAIT_TIMEOUT;
 
     Waiter self;
-    for (DWORD i = 0; i < count; ++i) events[i]->waiters_.push_back(&self);
+    for (DWORD i = 0; i < count; ++i)
+        events[i]->waiters_.push_back(&self);
     for (;;) {
         if (milliseconds == INFINITE) {
             self.cv.wait(lock);

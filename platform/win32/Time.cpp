@@ -9,8 +9,8 @@
 DWORD GetTickCount() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const std::uint64_t ms =
-        static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+    const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+                             static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<DWORD>(ms); // wraps at 2^32 like the Windows counter
 }
 
@@ -86,9 +86,15 @@ bool SetThreadPriority(int nativeThreadId, int priority) {
 bool SetPriorityClass(DWORD priorityClass) {
     int nice = 0;
     switch (priorityClass) {
-    case ABOVE_NORMAL_PRIORITY_CLASS: nice = -5; break;
-    case HIGH_PRIORITY_CLASS: nice = -10; break;
-    default: nice = 0; break;
+    case ABOVE_NORMAL_PRIORITY_CLASS:
+        nice = -5;
+        break;
+    case HIGH_PRIORITY_CLASS:
+        nice = -10;
+        break;
+    default:
+        nice = 0;
+        break;
     }
     // The main thread's nice value; threads started later inherit it.
     return setpriority(PRIO_PROCESS, static_cast<id_t>(getpid()), nice) == 0;

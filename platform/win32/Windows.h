@@ -103,8 +103,12 @@ void GetLocalTime(SYSTEMTIME* time);  // the local time zone
 SYSTEMTIME SystemTimeFromEpochMicroseconds(std::int64_t microseconds, bool local);
 
 // The timer resolution calls: POSIX sleeps and waits are already fine-grained.
-inline UINT timeBeginPeriod(UINT) { return 0; }
-inline UINT timeEndPeriod(UINT) { return 0; }
+inline UINT timeBeginPeriod(UINT) {
+    return 0;
+}
+inline UINT timeEndPeriod(UINT) {
+    return 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Priorities (best effort: a refusal for lack of privilege is ignored).

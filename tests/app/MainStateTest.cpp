@@ -74,9 +74,11 @@ TEST(MainFormState, EventsAreAutoResetAndStartUnsignalled) {
     }
     // Each event is an object of its own: a signal reaches only its own waiters.
     SetEvent(form.QueQuitEvent);
-    for (const auto& [name, event] : events)
-        if (event != form.QueQuitEvent)
+    for (const auto& [name, event] : events) {
+        if (event != form.QueQuitEvent) {
             EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << name;
+        }
+    }
 }
 
 } // namespace

@@ -282,8 +282,9 @@ TEST_F(ThreadedTimer, APauseKeepsTheDeadlineOfTheWait) {
         timer->SetEnabled(false);
         EXPECT_GE(ticks[1] - first, c.nextFrom);
         EXPECT_LT(ticks[1] - first, c.nextBelow);
-        if (c.stopAt < 0 && c.resumeAt < 1000) // the wait ran to its own deadline
+        if (c.stopAt < 0 && c.resumeAt < 1000) { // the wait ran to its own deadline
             EXPECT_GE(ticks[1] - enabledAt, 2000 - tickSlackMs);
+        }
     }
 }
 

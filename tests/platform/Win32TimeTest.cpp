@@ -63,7 +63,8 @@ TEST(Win32Priority, LevelsMapInOrderOntoNiceValues) {
                           THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
                           THREAD_PRIORITY_TIME_CRITICAL};
     for (int i = 1; i < 7; ++i)
-        EXPECT_LT(NiceOffsetForThreadPriority(levels[i]), NiceOffsetForThreadPriority(levels[i - 1]));
+        EXPECT_LT(NiceOffsetForThreadPriority(levels[i]),
+                  NiceOffsetForThreadPriority(levels[i - 1]));
     EXPECT_EQ(NiceOffsetForThreadPriority(THREAD_PRIORITY_NORMAL), 0);
 }
 

@@ -1,8 +1,8 @@
 #include "ComputeSpectrum.h"
 #include "Classes.h"
 #include "MainState.h"
-#include "support/RecordingMainForm.h"
 #include "SoundBuffers.h"
+#include "support/RecordingMainForm.h"
 
 #include <gtest/gtest.h>
 

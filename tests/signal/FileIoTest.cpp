@@ -1,8 +1,8 @@
 #include "File_io.h"
 
 #include "Dialogs.h"
-#include "support/RecordingMainForm.h"
 #include "WavFiles.h"
+#include "support/RecordingMainForm.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "Dialogs.h"
 #include "File_io.h"
 #include "Oscillator.h"
-#include "support/RecordingMainForm.h"
 #include "SoundBuffers.h"
 #include "WavFiles.h"
+#include "support/RecordingMainForm.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "File_io.h"
 
 #include "Dialogs.h"
-#include "support/RecordingMainForm.h"
 #include "WavFiles.h"
+#include "support/RecordingMainForm.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST_F(ReplayThread, AThousandSamplesGiveOneBlockAndThenTheReplayEnds) {
     EXPECT_EQ(form->FullSpeedReplay, 0);
 
     const std::vector<std::string> expected = {"SetFFT_TimerEnabled", "SetWavReadTimerEnabled",
-                                               "SetMainCaption",          "SetFastCWEnabled",
+                                               "SetMainCaption",      "SetFastCWEnabled",
                                                "SetBNormalDown",      "SetBFullDown"};
     EXPECT_EQ(form->Names(), expected);
     for (const auto& action : form->Actions()) {
@@ -75,8 +75,8 @@ TEST_F(ReplayThread, ChunksAfterTheSamplesAreNotReplayed) {
     };
     for (const Case c : {Case{"sized", -1, 1}, Case{"size 0", 0, 2}}) {
         SCOPED_TRACE(c.name);
-        Bytes file = MakeWav({.samples = Samples16(600, [](int k) { return k; }),
-                              .dataSize = c.dataSize});
+        Bytes file =
+            MakeWav({.samples = Samples16(600, [](int k) { return k; }), .dataSize = c.dataSize});
         PutId(file, "LIST");
         Put32(file, 1000);
         file.insert(file.end(), 1000, 'x');

@@ -77,8 +77,8 @@ TSoundRig::TSoundRig(TRigOptions options) : options_(std::move(options)) {
         if (options_.StartServer)
             TakeServerName();
         else // a name no server answers to
-            serverName_ = "tovi-test-none-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(counter++);
+            serverName_ =
+                "tovi-test-none-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         WriteConfiguration();
         ::setenv("ALSA_CONFIG_PATH", (fs::path(folder_) / "asound.conf").c_str(), 1);
         ::setenv("JACK_DEFAULT_SERVER", serverName_.c_str(), 1);
@@ -176,8 +176,8 @@ void TSoundRig::TakeServerName() {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     for (;;) {
         for (int k = 0; k < ServerNames; ++k) {
-            const std::string lock = "/tmp/tovi-jack-" + std::to_string(::getuid()) + "-" +
-                                     std::to_string(k) + ".lock";
+            const std::string lock =
+                "/tmp/tovi-jack-" + std::to_string(::getuid()) + "-" + std::to_string(k) + ".lock";
             const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0) throw std::runtime_error("cannot open " + lock);
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -17,8 +17,10 @@ MessageBoxHandler& handlerSlot() {
 int DefaultMessageBoxAnswer(UINT type) {
     switch (type & MB_BUTTONMASK) {
     case MB_YESNO:
-    case MB_YESNOCANCEL: return IDYES;
-    default: return IDOK;
+    case MB_YESNOCANCEL:
+        return IDYES;
+    default:
+        return IDOK;
     }
 }
 
@@ -53,7 +55,9 @@ MessageBoxScript::MessageBoxScript() {
     previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& r) { return Handle(r); });
 }
 
-MessageBoxScript::~MessageBoxScript() { SetMessageBoxHandler(std::move(previous_)); }
+MessageBoxScript::~MessageBoxScript() {
+    SetMessageBoxHandler(std::move(previous_));
+}
 
 void MessageBoxScript::Answer(int button) {
     std::lock_guard lock(mutex_);
