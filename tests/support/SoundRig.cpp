@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -74,20 +75,17 @@ TSoundRig::TSoundRig(TRigOptions options) : options_(std::move(options)) {
     if (!::mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
     folder_ = pattern;
     try {
-        if (options_.StartServer)
-            TakeServerName();
-        else // a name no server answers to
-            serverName_ =
-                "tovi-test-none-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         WriteConfiguration();
         ::setenv("ALSA_CONFIG_PATH", (fs::path(folder_) / "asound.conf").c_str(), 1);
-        ::setenv("JACK_DEFAULT_SERVER", serverName_.c_str(), 1);
         // Clients must never start a server of their own behind the test's back.
         ::setenv("JACK_NO_START_SERVER", "1", 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         if (options_.StartServer) {
-            StartServer();
-            WaitUntilReady();
+            StartServerUnderAFreeName();
+        } else { // a name no server answers to
+            serverName_ =
+                "tovi-test-none-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+            ::setenv("JACK_DEFAULT_SERVER", serverName_.c_str(), 1);
         }
     } catch (...) {
         StopServer();
@@ -172,16 +170,58 @@ void TSoundRig::StartServer() {
     server_ = child;
 }
 
-void TSoundRig::TakeServerName() {
+bool TSoundRig::ServerAnswers(const std::string& name) {
+    jack_status_t jackStatus{};
+    jack_client_t* client = jack_client_open(
+        "tovi-rig-probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+        &jackStatus, name.c_str());
+    if (!client) return false;
+    const bool ready = jack_port_by_name(client, "system:capture_1") != nullptr;
+    jack_client_close(client);
+    return ready;
+}
+
+void TSoundRig::StartServerUnderAFreeName() {
+    // A name that a server outside the rigs answers to, or whose registry entry still names a
+    // live process (a killed server's pid since taken by another program), stays refused until
+    // that process ends: use another name, so the test never talks to a server not its own.
+    std::set<int> refused;
+    for (;;) {
+        TakeServerName(refused);
+        if (ServerAnswers(serverName_)) {
+            ReleaseServerName();
+            refused.insert(serverIndex_);
+            if (static_cast<int>(refused.size()) >= ServerNames)
+                throw std::runtime_error("every JACK test server name is in use");
+            continue;
+        }
+        ::setenv("JACK_DEFAULT_SERVER", serverName_.c_str(), 1);
+        StartServer();
+        try {
+            WaitUntilReady();
+            return;
+        } catch (const std::runtime_error&) {
+            const bool nameTaken = ServerLog().find("server already active") != std::string::npos;
+            StopServer();
+            ReleaseServerName();
+            if (!nameTaken || static_cast<int>(refused.size()) + 1 >= ServerNames) throw;
+            refused.insert(serverIndex_);
+        }
+    }
+}
+
+void TSoundRig::TakeServerName(const std::set<int>& refused) {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     for (;;) {
         for (int k = 0; k < ServerNames; ++k) {
+            if (refused.count(k)) continue;
             const std::string lock =
                 "/tmp/tovi-jack-" + std::to_string(::getuid()) + "-" + std::to_string(k) + ".lock";
             const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0) throw std::runtime_error("cannot open " + lock);
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
                 nameLock_ = fd;
+                serverIndex_ = k;
                 serverName_ = "tovi-test-" + std::to_string(k);
                 return;
             }
@@ -207,15 +247,7 @@ void TSoundRig::WaitUntilReady() {
             server_ = -1;
             throw std::runtime_error("jackd ended at start:\n" + ServerLog());
         }
-        jack_status_t jackStatus{};
-        jack_client_t* client = jack_client_open(
-            "tovi-rig-probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-            &jackStatus, serverName_.c_str());
-        if (client) {
-            const bool ready = jack_port_by_name(client, "system:capture_1") != nullptr;
-            jack_client_close(client);
-            if (ready) return;
-        }
+        if (ServerAnswers(serverName_)) return;
         std::this_thread::sleep_for(50ms);
     }
     // JACK keeps at most 8 servers per machine; a ninth starts but never answers.

@@ -13,6 +13,7 @@
 // from a pool of 8 shared by every test on the machine (see SoundRig.cpp), so a killed server
 // never costs one of JACK's 8 server places for good.
 
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -47,7 +48,9 @@ public:
     const std::string& Folder() const { return folder_; }
 
 private:
-    void TakeServerName();
+    static bool ServerAnswers(const std::string& name);
+    void StartServerUnderAFreeName();
+    void TakeServerName(const std::set<int>& refused);
     void ReleaseServerName();
     void WriteConfiguration();
     void StartServer();
@@ -59,6 +62,7 @@ private:
     std::string serverName_;
     pid_t server_ = -1;
     int nameLock_ = -1; // held while the server name is ours
+    int serverIndex_ = -1;
 };
 
 // A test signal: a ramp of distinct values, so that a lost, repeated or shifted sample shows.
