@@ -21,7 +21,7 @@ IppComplexArray CplxOut;
 
 namespace {
 
-// The transform plan: its specification in memory of our own, the work buffer, the order.
+// The transform plan: its descriptor in memory of our own, the work buffer, the order.
 IppByteArray FftSpecMemory;
 IppByteArray FftWorkBuffer;
 IppsFFTSpec_C_32fc* FftSpec = nullptr;

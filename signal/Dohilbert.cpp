@@ -36,7 +36,7 @@ void DoHilbert(const Ipp32f* source, Ipp32fc* destination, int n) {
     if (n != HilbertLength) setUp(n);
     if (!HilbertSpec) {
         // No transform could be made for this length: pass the real part through unchanged
-        // rather than read an absent specification.
+        // rather than read an absent descriptor.
         for (int k = 0; k < n; ++k)
             destination[k] = {source[k], 0.0f};
         return;

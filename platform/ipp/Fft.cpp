@@ -1,6 +1,6 @@
 // The transforms on FFTW single precision. FFTW's planner is not thread-safe and planning is
 // the slow part, so every plan is made once per shape under one mutex and kept for the life of
-// the process; the specification objects the callers own only point at cached plans and need
+// the process; the transform descriptors the callers own only point at cached plans and need
 // no clean-up. Plans are made with FFTW_ESTIMATE: measuring a plan of millions of points takes
 // many seconds, and the estimate is close enough for a transform run a few times per second.
 #include "ipps.h"
@@ -99,7 +99,7 @@ bool isAligned(const void* p) {
     return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0;
 }
 
-// The specification records live in memory the callers own and may be freed without notice,
+// The transform descriptors live in memory the callers own and may be freed without notice,
 // so they are plain data, copied in and out (the memory need not be aligned for them).
 constexpr std::uint32_t kFftMagic = 0x54464654;     // "TFFT"
 constexpr std::uint32_t kHilbertMagic = 0x544C4948; // "HILT"

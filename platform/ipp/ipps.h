@@ -54,12 +54,12 @@ Ipp32f* ippsMalloc_32f(int len);
 Ipp32fc* ippsMalloc_32fc(int len);
 void ippsFree(void* ptr);
 
-// Complex FFT of 2^order points (order 0 to 27). GetSize gives the sizes of the specification,
-// of its set-up buffer and of the work buffer (the last two may be 0: no buffer is needed); Init
-// makes a ready transform in the specification memory. Flags IPP_FFT_DIV_INV_BY_N and
+// Complex FFT of 2^order points (order 0 to 27). GetSize gives the sizes of the transform
+// descriptor, of its set-up buffer and of the work buffer (the last two may be 0: no buffer is
+// needed); Init makes a ready transform in the descriptor memory. Flags IPP_FFT_DIV_INV_BY_N and
 // IPP_FFT_NODIV_BY_ANY are taken (the forward transform is unscaled under both); others give
 // ippStsFftFlagErr. The transform plans are made once per size and kept for the process, so the
-// specification memory may simply be freed; planning is serialised, transforms may run in any
+// descriptor memory may simply be freed; planning is serialised, transforms may run in any
 // thread.
 IppStatus ippsFFTGetSize_C_32fc(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,
                                 int* pSpecBufferSize, int* pBufferSize);

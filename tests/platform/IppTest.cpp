@@ -133,7 +133,7 @@ TEST(IppFft, ForwardTransformMatchesTheDirectSumUnscaled) {
     }
 }
 
-TEST(IppFft, RefusesBadOrdersFlagsAndSpecifications) {
+TEST(IppFft, RefusesBadOrdersFlagsAndDescriptors) {
     int a, b, c;
     EXPECT_EQ(ippsFFTGetSize_C_32fc(-1, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &a, &b, &c),
               ippStsFftOrderErr);
