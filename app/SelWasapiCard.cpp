@@ -157,11 +157,13 @@ void TSelWasapiCardForm::CancButtClick(TObject*) {
     ModalResult = mrCancel;
 }
 
-void ChooseSoundCard(TMainFormState& form, TSelWasapiCardForm& dialog) {
+bool ChooseSoundCard(TMainFormState& form, TSelWasapiCardForm& dialog) {
     const bool wasRunning = form.Running;
     const int before = form.CardChoice.ChosenDevice;
-    if (dialog.ShowModal() == mrOk && form.CardChoice.ChosenDevice != before && wasRunning)
+    const bool confirmed = dialog.ShowModal() == mrOk;
+    if (confirmed && form.CardChoice.ChosenDevice != before && wasRunning)
         form.BStartStopClick(nullptr);
     form.SharedModeForVirtualDevice();
     form.ShowMainCaption();
+    return confirmed;
 }

@@ -43,5 +43,5 @@ extern TSelWasapiCardForm* SelWasapiCardForm;
 
 // The main window's "Select Sound Card..." (its SelSoundCardClick): shows the dialog; a
 // different device chosen with OK stops a running acquisition (the next start opens the new
-// device); then the shared-mode rule and the caption.
-void ChooseSoundCard(TMainFormState& form, TSelWasapiCardForm& dialog);
+// device); then the shared-mode rule and the caption. True when the dialog ended with OK.
+bool ChooseSoundCard(TMainFormState& form, TSelWasapiCardForm& dialog);

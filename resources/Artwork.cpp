@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace artwork {
 
@@ -50,6 +51,33 @@ QImage BlueKey(int width, bool down) {
 QImage GreyKey() {
     return key(135, 17, rgb(64, 64, 64), QColor(200, 200, 200), QColor(150, 150, 150),
                QColor(235, 235, 235));
+}
+
+QImage Backdrop(int width, int height) {
+    QImage img(width, height, QImage::Format_RGB32);
+    const QColor top(8, 24, 60), bottom(20, 64, 116);
+    for (int y = 0; y < height; ++y) {
+        const QRgb c = mix(top, bottom, height > 1 ? double(y) / (height - 1) : 0.0).rgb();
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = c;
+    }
+    // Three slow-Morse traces: dots and dashes on steady carriers across the picture.
+    const int rows[3] = {height / 4, height / 2, 3 * height / 4};
+    const char* patterns[3] = {"1110111010100", "1010111011100", "1110101110100"};
+    for (int t = 0; t < 3; ++t) {
+        const int len = int(std::strlen(patterns[t]));
+        for (int x = 0; x < width; ++x) {
+            if (patterns[t][(x / 9) % len] != '1') continue;
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int y = rows[t] + dy + (x / 9) % 2;
+                if (y < 0 || y >= height) continue;
+                const QColor c = mix(QColor(img.pixel(x, y)), QColor(255, 230, 90), dy == 0 ? 0.55 : 0.25);
+                img.setPixel(x, y, c.rgb());
+            }
+        }
+    }
+    return img;
 }
 
 QImage Led() {

@@ -17,6 +17,9 @@ QImage GreyKey();
 // The LED, 16 × 16: a lime disc in a one-pixel black ring with a white highlight arc on its
 // left, on silver (192, 192, 192) corners.
 QImage Led();
+// A dark-blue backdrop for the About box and the message form: a night-sky gradient crossed by
+// faint slow traces, as a waterfall shows them.
+QImage Backdrop(int width, int height);
 
 enum class ThumbShape {
     Bar,

@@ -37,6 +37,8 @@ const std::vector<Entry>& entries() {
         key("BUTTON118OFF", 118, false);
         e.push_back({"GREYKEYOFF", [] { return artwork::GreyKey(); }});
         e.push_back({"LLED", [] { return artwork::Led(); }});
+        e.push_back({"ABOUTPICTURE", [] { return artwork::Backdrop(420, 300); }});
+        e.push_back({"MSGPICTURE", [] { return artwork::Backdrop(376, 184); }});
         for (const auto& thumb : artwork::Thumbs()) {
             e.push_back({thumb.name, [thumb] { return artwork::ThumbPicture(thumb); }});
             e.push_back({thumb.name + "Mask", [thumb] { return artwork::ThumbMask(thumb); }});

@@ -1,6 +1,6 @@
 #include "AdvanceBar.h"
 #include "FormFixture.h"
-#include "support/ProgramControls.h"
+#include "ProgramControls.h"
 
 namespace {
 

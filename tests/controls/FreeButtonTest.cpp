@@ -3,7 +3,7 @@
 #include "FreeButton.h"
 
 #include "ControlsTestUtil.h"
-#include "support/ProgramControls.h"
+#include "ProgramControls.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "VexScale.h"
 #include "VrMatrix.h"
 #include "WFall.h"
-#include "support/ProgramControls.h"
+#include "ProgramControls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Ggauge.h"
 #include "FormFixture.h"
-#include "support/ProgramControls.h"
+#include "ProgramControls.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include "SlideBar.h"
 
 #include "ControlsTestUtil.h"
-#include "support/ProgramControls.h"
+#include "ProgramControls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,268 @@
+#pragma once
+// The main window: the one TMainForm on the shared state. Its controls and menus are made in
+// MainResource.cpp; its handlers live in files by concern:
+//   MainStartup.cpp      construction, first show, first idle turn, exit
+//   MainAcquisition.cpp  start and stop of acquisition
+//   MainLoop.cpp         timers, clock tick, idle handler, keys, painting, height
+//   MainPending.cpp      handlers of the parts still to come (they do nothing yet)
+
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+
+#include "MainState.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TAdvanceBar;
+class TAutoLed;
+class TDRLabel;
+class TDoFileLog;
+class TGroupBox;
+class THScale;
+class TNakedSlider;
+class TRadioButton;
+class TComboBox;
+class TShape;
+class TSpeedButton;
+class TThreadedTimer;
+class TVScale;
+class TVexButt;
+class Tgradgauge;
+
+// The program's arguments without Qt's own options, set before the main window is made.
+extern std::vector<std::string> CommandLineParameters;
+
+class TMainForm : public TForm, public TMainFormState {
+public:
+    explicit TMainForm(TComponent* AOwner);
+    ~TMainForm() override;
+
+    // ---- controls (made by CreateControls) ----
+    TPaintBox* Gram;
+    TAdvanceBar* LevelBar;
+    THScale* HFreq;
+    TVScale* VFreq;
+    TNakedSlider* FSlider;
+    TVexButt* FullBand;
+    TDRLabel* MsgToClick1;
+    TDRLabel* MsgToClick2;
+
+    TGroupBox* VisualGain;
+    TRadioButton* RBAgc;
+    TRadioButton* RBLow;
+    TRadioButton* RBHigh;
+    TDRLabel* LAgc;
+    TDRLabel* LLow;
+    TDRLabel* LHigh;
+    Tgradgauge* Sensitivity;
+    Tgradgauge* Contrast;
+    TAutoLed* CaptLed;
+    TDRLabel* LCapt;
+    TDRLabel* LCaptint;
+    TShape* CPU;
+    TDRLabel* CallLoc;
+    TDRLabel* LGrabber;
+
+    TVexButt* BStartStop;
+    TVexButt* BSpectrum;
+    TVexButt* BExit;
+
+    TDRLabel* LClock;
+    TDRLabel* LDate;
+    TDRLabel* LPeak;
+    TDRLabel* LTicks;
+    TDRLabel* LMode;
+    TDRLabel* LFFTbin;
+    TDRLabel* LFreqCaption;
+    TDRLabel* CFreq;
+    TDRLabel* LMFreq;
+    TDRLabel* MFreq;
+    TDRLabel* LSamples;
+    TDRLabel* LPoly;
+    TDRLabel* FTPwait;
+
+    TButton* WavSave;
+    TDRLabel* LWavSave;
+    TButton* SaveSync;
+    TDRLabel* LSaveSync;
+    TButton* BPauseResume;
+    TButton* BStop;
+    TDRLabel* LPauseStop;
+    TDRLabel* LThrottle;
+    TSpeedButton* BNormal;
+    TSpeedButton* BFull;
+    TSpeedButton* BReplay;
+
+    TListBox* Configs;
+    TPanel* DelPanel;
+    TDRLabel* LDel1;
+    TDRLabel* LDel2;
+    TComboBox* AvgCombo;
+
+    TThreadedTimer* FFT_Timer;
+    TThreadedTimer* TickTimer;
+    TThreadedTimer* WavReadTimer;
+
+    // ---- menus ----
+    TMainMenu* MainMenu1;
+    TMenuItem *ModeMenu, *RES44, *RES179, *RES357, *FastCW, *N03secdots1, *N10secdots1,
+        *N20secdots1, *N30secdots1, *N60secdots1, *N120secdots1, *N480secdots1, *N960secdots1,
+        *BandView1, *AutoIntv, *UserIntv, *TopTicks, *BottomTicks, *Avg, *AvgSpec, *AvgBothItem;
+    TMenuItem *SpeedMenu, *SpeedXSlow, *SpeedSlow, *SpeedNormal, *SpeedFast, *SpeedXFast;
+    TMenuItem *RangeMenu, *BBand, *VLF5170, *VLF8270, *SAQ, *JAP40, *MSF60, *RBU, *DCF77,
+        *UserFreq;
+    TMenuItem *PaletteMenu, *LogPal, *LinPal, *NewPal, *Sunrise;
+    TMenuItem *ViewMenu, *ADCRef, *MyRef, *UseRef, *ShortTicks, *LongTicks, *ShowSecondsItem,
+        *OmitSeconds, *LocalTime, *UTCTime, *GrabberStatus, *GSAbsent, *GSOn, *GSOff, *LCallLoc;
+    TMenuItem *SetupMenu, *SelSoundCard, *Calib, *PrivTime, *PrivFreq, *Auto_rate,
+        *Userchosensamplingrate1, *SaveAs, *LoadFrom, *LoadDefault, *OnTop, *ExclAudioItem,
+        *AutoRunItem, *LFTPport, *FTPport21, *FTPport22, *FTPport23, *UDPaddr, *UDPportOut,
+        *UDPportIn, *Exit1;
+    TMenuItem *InputMenu, *WavFile, *RealTimeInput, *Mixer;
+    TMenuItem *DataLog, *FileLogSetup, *FileLogStart, *FileLogStop, *StartUDPlog, *StopUDPlog,
+        *SetupSerialLog, *StartSerialLog, *StopSerialLog;
+    TMenuItem *Capture1, *CapSetup, *CaptStart, *CaptStop, *CaptureNow;
+    TMenuItem* FTPUpload;
+    TMenuItem *PolyFFTMenu, *PolyOn, *PolyOff;
+    TMenuItem *HelpMenu, *About1;
+
+    // ---- start-up and exit ----
+    void FormShow(TObject* Sender);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void BExitClick(TObject* Sender);
+    // True once the exit sequence has run to its end.
+    bool ExitFinished() const { return ExitDone; }
+    // After the message loop: tells the threads that live until the process ends to end, and
+    // waits for them with a bound; the process's exit status.
+    int EndWorkers();
+
+    // ---- acquisition ----
+    void BStartStopClick(TObject* Sender) override;
+    void StopAcquisition(bool endReplay);
+    int OpenSound();
+    void StopSound();
+    void BSpectrumClick(TObject* Sender);
+
+    // ---- main loop ----
+    void FFT_TimerTimer(TObject* Sender);
+    void TickTimerTimer(TObject* Sender);
+    void WavReadTimerTimer(TObject* Sender);
+    void AppIdle(TObject* Sender, bool& Done);
+    void FormKeyPress(TObject* Sender, char& Key);
+    void FormPaint(TObject* Sender);
+    void SetVertInc(int inc);
+    void ResizeGram(int w, int h);
+    void DrawReadout(bool restore, const char* text);
+
+    // The height the window would have on the platform the limits were made for (title bar,
+    // frame and menu bar included): the "+" and "-" keys stop at these.
+    int OuterHeight() const { return ClientHeight + NonClientHeight; }
+    static constexpr int NonClientHeight = 59;
+    static constexpr int MinFormHeight = 600;
+    static constexpr int MaxFormHeight = 1050;
+    static constexpr int HeightStep = 50;
+    // VerticalInc limited to what the keys can reach from the base height.
+    int ClampVerticalInc(int inc) const;
+
+    // ---- the sound card ----
+    // Shows the card-choice dialog; true when it ended with OK.
+    bool SelSoundCardClick(TObject* Sender);
+    void ExclAudioClick(TObject* Sender);
+
+    // ---- handlers of the parts still to come (MainPending.cpp) ----
+    void LoadSettings(const std::string& name);
+    void SaveSettings(const std::string& name) override;
+    void ApplySettings();
+    void ApplyRulerBiases();
+    void CallModeHandler(int mode);
+    void LogPalClick(TObject* Sender);
+    void CaptStartClick(TObject* Sender);
+    void CaptStopClick(TObject* Sender);
+    void CaptLedClick(TObject* Sender);
+    bool CaptureScreen();
+    void ResizeCaptBitmap();
+    void FileLogStartClick(TObject* Sender);
+    void StartUdpListener();
+    void StopUdpListener();
+    void EnableUploadAtStart();
+    void AbortUpload();
+    void DoProcess() override;
+
+    // ---- what the shared state asks of the window ----
+    void ApplicationTerminate() override;
+    void Close() override;
+    void SetMainCaption(const std::string& caption) override;
+    void CheckExclAudioItem(bool checked) override;
+    void SetFastCWEnabled(bool enabled) override;
+    void SetBNormalDown(bool down) override;
+    void SetBFullDown(bool down) override;
+    void SetFFT_TimerEnabled(bool enabled) override;
+    void SetWavReadTimerEnabled(bool enabled) override;
+    void ShowRecordControlsIdle() override;
+    void BStopClick(TObject* Sender) override;
+    void BuildWavRecNameSync() override;
+
+    // ---- the waterfall pictures and fonts ----
+    std::unique_ptr<TBitmap> GramDC, GramCopyH, GramCopyV;
+    std::unique_ptr<TBitmap> CaptureBitmap;
+    std::unique_ptr<TFont> LabelFont, LabelFontRotated;
+    // The time label of each waterfall column (layout "H") and row (layout "V").
+    std::vector<std::string> ColumnLabels, RowLabels;
+    static constexpr TColor BackColor = TColor(7618580);
+    // Lines drawn so far: the idle handler redraws the read-out only after a new one.
+    unsigned LinesDrawn = 0;
+
+    // ---- view state ----
+    int PrevReadoutPos[2] = {-1, 0};
+    int PrevReadoutGramPos[2] = {0, 0};
+    std::string ReadoutText;
+    double HRulerBias = 0, VRulerBias = 0;
+    std::array<std::string, 64> CmdParams;
+
+    // The cursor position in the client area, from the platform unless a test says where the
+    // mouse is.
+    TPoint CursorInClient() const;
+    std::function<TPoint()> CursorSource;
+    // The time the clock tick reads (UTC or local); a test may set the clock.
+    void ReadTime(SYSTEMTIME& time, bool utc) const;
+    std::function<void(SYSTEMTIME& time, bool utc)> TimeSource;
+    // Processing steps run so far.
+    unsigned ProcessSteps = 0;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void BindHandlers();
+    void PlaceLowerControls(int inc);
+    void StartAcquisition();
+    void FailedStart();
+    void FirstIdleTurn();
+    void SetLogMenuStopped();
+    void SetCpuShape(TColor color);
+    void RefreshSpectrum();
+    void CopyGramToWindow();
+    void ClearGramPictures();
+    void ShowReadoutUnderMouse(int px, int py);
+    static void SetCaptionIfChanged(TLabel* label, const std::string& text);
+
+    bool CpuRefused = false;
+    bool ClockStarted = false;
+    bool FirstIdleDone = false;
+    bool ExitStarted = false;
+    bool ExitDone = false;
+    int WavReadTicks = 0;
+    TPoint LastIdleMouse{-1, -1};
+    unsigned LastIdleLines = 0;
+    std::unique_ptr<TDoFileLog> FileLogThread;
+    std::map<TControl*, int> BaseTops;
+};
+
+// The main window, as its own class (MainForm is its shared state).
+inline TMainForm* MainWindow() { return dynamic_cast<TMainForm*>(MainForm); }

@@ -1,0 +1,212 @@
+// Starting and stopping acquisition, from the sound card or from a replayed WAV file, and the
+// PortAudio side of it.
+
+#include "Main.h"
+
+#include "DoCapture.h"
+#include "File_io.h"
+#include "QueBuffer.h"
+#include "SoundBuffers.h"
+#include "Spectr.h"
+#include "Wasapi.h"
+
+#include <portaudio.h>
+
+namespace {
+
+bool IsVirtualDevice(const std::string& name) {
+    return name.find("Virtual") != std::string::npos || name.find("CABLE") != std::string::npos;
+}
+
+// Ends a per-acquisition worker: its quit event, a wait for its end, then the object goes.
+template <class T> void EndWorker(T*& thread, EventHandle& quitEvent) {
+    if (!thread) return;
+    SetEvent(quitEvent);
+    thread->WaitFor();
+    delete thread;
+    thread = nullptr;
+}
+
+} // namespace
+
+void TMainForm::BStartStopClick(TObject*) {
+    if (Running) {
+        StopAcquisition(!ReplayPath.empty());
+        ReplayPath.clear();
+        ModeChanging = true;
+        return;
+    }
+    StartAcquisition();
+}
+
+void TMainForm::StartAcquisition() {
+    FFTRestart = true;
+    LSamples->Caption = "";
+
+    QueThread = new TQueBuffer(false); // asks for the highest priority itself
+    QueThread->Start();
+    CaptureThread = new TDoCapture(false);
+    CaptureThread->Start();
+    if (ReapplyMode) {
+        CallModeHandler(QRSMode);
+        ReapplyMode = false;
+    }
+
+    if (!ReplayPath.empty()) {
+        if (GetBufferThread) EndWorker(GetBufferThread, GetBufferQuitEvent);
+        GetBufferThread = new TGetBuffer(false);
+        GetBufferThread->Start();
+        FreeBuffers();
+        if (!AllocBuffers()) {
+            WarnBox("No memory for sound buffers!");
+            FailedStart();
+            return;
+        }
+        const bool normalSpeed = FullSpeedReplay == 0;
+        FFT_Timer->Enabled = normalSpeed;
+        TickTimer->Enabled = normalSpeed;
+        WavReadTimer->Interval = BFull->Down ? 5 : 86;
+        WavReadTimer->Enabled = true;
+        SetEvent(WavReadEvent);
+        ReplayBlockCount = 0;
+        ReplayedSamples = 0;
+    } else {
+        NewFFTData = false;
+        if (IsVirtualDevice(CardChoice.DeviceName)) {
+            ExclAudio = false;
+            CheckExclAudioItem(false);
+        }
+        const int result = OpenSound();
+        if (result == PaCodeInvalidSampleRate) {
+            // The rate was refused and said so: undo this start, stay stopped.
+            Running = true;
+            StopAcquisition(true);
+            return;
+        }
+        if (result != 0) {
+            FailedStart();
+            return;
+        }
+        FreeBuffers();
+        if (!AllocBuffers()) {
+            WarnBox("No memory for sound buffers!");
+            FailedStart();
+            return;
+        }
+        FFT_Timer->Enabled = true;
+        TickTimer->Enabled = true;
+        for (TControl* c : {static_cast<TControl*>(LThrottle), static_cast<TControl*>(BNormal),
+                            static_cast<TControl*>(BFull), static_cast<TControl*>(BReplay)})
+            c->Visible = false;
+        ShowMainCaption();
+        const PaError started = Pa_StartStream(static_cast<::PaStream*>(PaStream));
+        if (started != paNoError) {
+            // Undo the start before the report ends the program, so the exit sequence finds
+            // no worker running.
+            Running = true;
+            StopAcquisition(true);
+            fatal_PaError(started);
+            return;
+        }
+        StreamStarted = 1;
+    }
+
+    TickAligned = false;
+    TickSeconds = 0;
+    CaptureSeconds = 0;
+    BStartStop->Caption = "Stop";
+    if (AutoCapt) CaptStartClick(this);
+    ModeChanging = false;
+    Running = true;
+    WaitFirstCapture = true;
+}
+
+// A start that failed after its workers were made: they go again, with the stream, so the
+// exit sequence that follows finds nothing running and the timers stay off.
+void TMainForm::FailedStart() {
+    Running = true;
+    StopAcquisition(true);
+    BExitClick(this);
+}
+
+void TMainForm::StopAcquisition(bool endReplay) {
+    FileLogOn = false;
+    SetLogMenuStopped();
+    FFT_Timer->Enabled = false;
+    FFT_Timer->Stop();
+    NewFFTData = false;
+    if (!Running) return;
+
+    const bool replay = !ReplayPath.empty();
+    if (replay) {
+        EndWorker(GetBufferThread, GetBufferQuitEvent);
+    } else if (PaStream) {
+        auto* stream = static_cast<::PaStream*>(PaStream);
+        PaStream = nullptr; // StopPa at exit must find only a stream still open
+        Pa_StopStream(stream);
+        Pa_CloseStream(stream);
+        StreamStarted = 0;
+    }
+
+    if (CaptureThread) {
+        SetEvent(CaptureQuitEvent);
+        CaptureThread->WaitFor();
+    }
+    if (QueThread) {
+        SetEvent(QueQuitEvent);
+        QueThread->WaitFor();
+    }
+
+    if (replay) {
+        if (endReplay) {
+            WavReadTimer->Enabled = false;
+            CloseReplayFile();
+            for (TControl* c : {static_cast<TControl*>(LThrottle), static_cast<TControl*>(BNormal),
+                                static_cast<TControl*>(BFull), static_cast<TControl*>(BReplay)})
+                c->Visible = false;
+        }
+        FreeBuffers();
+    } else if (WavState == 2 || !RecordPath.empty() || SyncWavSave) {
+        CloseRecordFile(true);
+    }
+
+    delete QueThread;
+    QueThread = nullptr;
+    delete CaptureThread;
+    CaptureThread = nullptr;
+    if (Capturing) CaptStopClick(this);
+
+    FFTRestart = true;
+    Running = false;
+    SyncWavSave = false;
+    BStartStop->Caption = "Start";
+}
+
+int TMainForm::OpenSound() {
+    if (!AllocBuffers()) {
+        WarnBox("No memory for sound buffers!");
+        return -9992;
+    }
+    if (!PaReady && InitPa() != 0) {
+        WarnBox("Error initializing Portaudio");
+        return -9986;
+    }
+    const int result = StartPa();
+    if (result == PaCodeInvalidSampleRate || result == 0) return result;
+    WarnBox("Error starting Portaudio");
+    return result;
+}
+
+void TMainForm::StopSound() {
+    StopPa();
+    FreeBuffers();
+}
+
+void TMainForm::BSpectrumClick(TObject*) {
+    FSpectrum->Left = 0;
+    if (FSpectrum->WindowState == wsNormal)
+        FSpectrum->WindowState = wsMinimized;
+    else
+        FSpectrum->WindowState = wsNormal;
+    RefreshSpectrum();
+}

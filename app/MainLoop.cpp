@@ -1,0 +1,338 @@
+// The main loop: the three paced timers, the clock tick's schedules, the idle handler, the keys,
+// the copy of the waterfall to the window and the change of the window's height.
+
+#include "Main.h"
+
+#include "ClockTexts.h"
+#include "DoCapture.h"
+#include "Spectr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+template <class... A> std::string Format(const char* format, A... args) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+} // namespace
+
+// ---- timers ----
+
+void TMainForm::FFT_TimerTimer(TObject*) {
+    if (!PaReady || LineBusy) {
+        SetCpuShape(clRed);
+        return;
+    }
+    SetCpuShape(clLime);
+    if (!Running) return;
+    LineTime = {Clock.Hour, Clock.Minute, Clock.Second};
+    if (!ReplayPath.empty() && FullSpeedReplay) return;
+    Application->ProcessMessages();
+    // A Stop, an Exit or a height key handled just now has taken the buffers away.
+    if (!Running || Exiting) return;
+    DoProcess();
+}
+
+void TMainForm::WavReadTimerTimer(TObject*) {
+    if (++WavReadTicks >= 50) {
+        WavReadTicks = 0;
+        Application->ProcessMessages();
+    }
+    SetEvent(WavReadEvent);
+}
+
+void TMainForm::TickTimerTimer(TObject*) {
+    if (Exiting) return;
+    ReadTime(SysTime, Utime);
+    Clock = ClockFromSystemTime(SysTime);
+    if (!ClockStarted) {
+        ClockStarted = true;
+        PrevClock = Clock;
+    }
+    const int elapsed = ElapsedSeconds(PrevClock, Clock);
+
+    if (Running) {
+        if (TickAligned) {
+            TickSeconds += elapsed;
+        } else {
+            LineTime = {Clock.Hour, Clock.Minute, Clock.Second};
+            TickSeconds = 0;
+            const bool tenSecondGrid = QRSMode == 4 || BandView;
+            if (tenSecondGrid ? Clock.Second % 10 == 0 : Clock.Second == 0) {
+                TickAligned = true;
+                TickSeconds = TickInterval;
+            }
+        }
+    } else {
+        TickSeconds = 0;
+    }
+    CaptureSeconds += elapsed;
+    LogSeconds += elapsed;
+
+    if (Clock.Second != PrevClock.Second) {
+        const TClockTexts texts = MakeClockTexts(Clock, Utime);
+        TimeStamp = texts.TimeStamp;
+        ClockText = texts.ClockText;
+        DateText = texts.DateText;
+        LClock->Caption = ClockText;
+        LDate->Caption = DateText;
+        LClock->Repaint();
+        LDate->Repaint();
+
+        if (!CaptureAligned && CaptInt == 600 && Clock.Minute % 10 == 0 && Running &&
+            Capturing && !CaptureBusy) {
+            CaptureAligned = true;
+            CaptureScreen();
+            CaptureSeconds = 0;
+        }
+        if (CaptureSeconds >= CaptInt && Running && Capturing && !CaptureBusy) {
+            CaptureScreen();
+            CaptureSeconds = 0;
+        }
+        if (LogFileIntv > 0 && LogSeconds >= LogFileIntv) {
+            LogSeconds = 0;
+            if (FileLogOn && Running && !LogBusy && NewLogData) SetEvent(LogEvent);
+        }
+    }
+    PrevClock.Hour = Clock.Hour;
+    PrevClock.Minute = Clock.Minute;
+    PrevClock.Second = Clock.Second;
+    PrevClock.Millisecond = Clock.Millisecond;
+
+    if (Running && TickSeconds >= TickInterval && !FullSpeedReplay && !LineBusy)
+        LineTime = {Clock.Hour, Clock.Minute, Clock.Second};
+}
+
+// ---- idle handler ----
+
+void TMainForm::AppIdle(TObject*, bool& Done) {
+    Done = true;
+    if (!FirstShowDone || ExitDone) return;
+    if (!FirstIdleDone) {
+        FirstIdleDone = true;
+        FirstIdleTurn();
+        if (Exiting) return;
+    }
+
+    const TPoint mouse = CursorInClient();
+    int bx = std::max(mouse.x + 10, GramLeft);
+    bx = std::min(bx, GramLeft + GramWidth - 80);
+    int by = std::max(mouse.y - 25, GramTop);
+    by = std::min(by, GramTop + GramHeight - 15);
+    const int px = mouse.x - GramLeft, py = mouse.y - GramTop;
+    const bool overGram = px >= 0 && px < Gram->Width && py >= 0 && py < Gram->Height;
+
+    // Nothing is drawn unless something it shows has changed, so a quiet program idles.
+    const bool moved = mouse.x != LastIdleMouse.x || mouse.y != LastIdleMouse.y ||
+                       overGram != MouseInGram || LinesDrawn != LastIdleLines;
+    MouseInGram = overGram;
+    if (overGram && moved) {
+        ReadoutPos[0] = bx;
+        ReadoutPos[1] = by;
+        ShowReadoutUnderMouse(px, py);
+    } else if (!overGram && (MFreq->Visible || LMFreq->Visible)) {
+        LMFreq->Visible = false;
+        MFreq->Visible = false;
+    }
+    LastIdleMouse = mouse;
+    LastIdleLines = LinesDrawn;
+
+    SetCaptionIfChanged(LPeak, PeakText);
+    SetCaptionIfChanged(LTicks, TicksText);
+
+    const int level = LevelBarPosition(SmoothedLevel);
+    const TColor barColor = level >= LevelBarRedFrom ? clRed : clLime;
+    if (LevelBar->Position != level || LevelBar->BarColor != barColor) {
+        LevelBar->BarColor = barColor;
+        LevelBar->Position = level;
+    }
+    if (!ReplayPath.empty()) SetCaptionIfChanged(LSamples, Format("S=%d", int(ReplayedSamples)));
+}
+
+void TMainForm::SetCaptionIfChanged(TLabel* label, const std::string& text) {
+    if (label->Caption() != text) label->Caption = text;
+}
+
+void TMainForm::ShowReadoutUnderMouse(int px, int py) {
+    std::string timeLabel;
+    if (SelectingRef) {
+        TLock lock(GramLock);
+        DrawReadout(true, "Sel. Ref.");
+    } else {
+        {
+            TLock lock(SpectrumLock);
+            if (HVStyle == 'V') {
+                PointValue = PowerV[size_t(py) * GramWidth + px];
+                timeLabel = RowLabels[size_t(py)];
+            } else {
+                const int column = GramWidth - 1 - px;
+                PointValue = PowerH[size_t(column) * GramHeight + (GramHeight - 1 - py)];
+                timeLabel = ColumnLabels[size_t(column)];
+            }
+        }
+        double r = ADCRef->Checked ? PointValue / FullScaleRef : PointValue / RefVal;
+        if (!(r > 1e-8)) r = 1e-8;
+        ReadoutLevel = 20 * std::log10(r);
+        TLock lock(GramLock);
+        DrawReadout(true, nullptr);
+    }
+    const double frequency = HVStyle == 'V'
+                                 ? DisplayStart + px * BinWidth + HRulerBias
+                                 : DisplayStart + VRulerBias + (Gram->Height - py - 1) * BinWidth;
+    MFreq->Caption = Format("%11.3f Hz   (%4.1f dBFS) at %s", frequency, ReadoutLevel,
+                            timeLabel.c_str());
+    ReadoutLevel -= 1.0;
+    if (!LMFreq->Visible) LMFreq->Visible = true;
+    if (!MFreq->Visible) MFreq->Visible = true;
+}
+
+void TMainForm::DrawReadout(bool restore, const char* text) {
+    if (CaptureBusy) return;
+    TCanvas* canvas = Canvas;
+    if (restore && PrevReadoutPos[0] >= 0 && GramDC)
+        canvas->CopyRect(Bounds(PrevReadoutPos[0], PrevReadoutPos[1], 80, 15), GramDC->Canvas,
+                         Bounds(PrevReadoutGramPos[0], PrevReadoutGramPos[1], 80, 15));
+    PrevReadoutPos[0] = ReadoutPos[0];
+    PrevReadoutPos[1] = ReadoutPos[1];
+    if (text) ReadoutText = std::string(text).substr(0, 79);
+    const std::string shown = SelectingRef ? ReadoutText : Format("%4.1f dBFS", ReadoutLevel);
+    if (Running) {
+        canvas->Brush->Style = bsClear;
+        canvas->Font->Color = clYellow;
+        canvas->TextOut(ReadoutPos[0], ReadoutPos[1], shown);
+        if (ReadoutPos[0] > 1010) VFreq->Refresh();
+    }
+    PrevReadoutGramPos[0] = ReadoutPos[0] - Gram->Left;
+    PrevReadoutGramPos[1] = ReadoutPos[1] - Gram->Top;
+}
+
+// ---- keys ----
+
+void TMainForm::FormKeyPress(TObject*, char& Key) {
+    if (Configs->Focused()) return;
+    const char key = Key;
+    Key = 0; // every key that reaches the form is consumed
+    int step = 0;
+    switch (key) {
+    case 27: {
+        TLock lock(GramLock);
+        ClearGramPictures();
+        CopyGramToWindow();
+        return;
+    }
+    case 28: // Ctrl+backslash
+        FFT_Timer->Interval = 8;
+        TickInterval = 5;
+        return;
+    case '+':
+        if (OuterHeight() >= MaxFormHeight || OuterHeight() > Screen->Height()) return;
+        step = HeightStep;
+        break;
+    case '-':
+        if (OuterHeight() <= MinFormHeight) return;
+        step = -HeightStep;
+        break;
+    default:
+        return;
+    }
+    const bool wasRunning = Running;
+    if (wasRunning) StopAcquisition(false);
+    VerticalInc += step;
+    SetVertInc(VerticalInc);
+    if (wasRunning) BStartStopClick(this);
+}
+
+// ---- the picture on the window ----
+
+void TMainForm::FormPaint(TObject*) {
+    TLock lock(GramLock);
+    CopyGramToWindow();
+    if (MouseInGram) DrawReadout(false, nullptr);
+}
+
+void TMainForm::CopyGramToWindow() {
+    if (GramDC) Canvas->Draw(GramLeft, GramTop, GramDC.get());
+}
+
+void TMainForm::ClearGramPictures() {
+    for (TBitmap* b : {GramDC.get(), GramCopyH.get(), GramCopyV.get()})
+        if (b) {
+            b->Canvas->Brush->Color = TColor(BackColor);
+            b->Canvas->Brush->Style = bsSolid;
+            b->Canvas->FillRect(Rect(0, 0, b->Width, b->Height));
+        }
+}
+
+// ---- height ----
+
+int TMainForm::ClampVerticalInc(int inc) const {
+    const int base = BaseHeights[0];
+    // What the "+" and "-" keys can reach from the base height, in whole steps.
+    const int lowest = base > MinFormHeight ? -((base - MinFormHeight + HeightStep - 1) / HeightStep) * HeightStep : 0;
+    const int highest = base < MaxFormHeight ? ((MaxFormHeight - base + HeightStep - 1) / HeightStep) * HeightStep : 0;
+    return std::clamp(inc, lowest, highest);
+}
+
+void TMainForm::SetVertInc(int inc) {
+    inc = ClampVerticalInc(inc);
+    VerticalInc = inc;
+    ClientHeight = BaseHeights[0] - NonClientHeight + inc;
+    LevelBar->Height = BaseHeights[2] + inc;
+    VFreq->Height = BaseHeights[3] + inc;
+    FSlider->Height = BaseHeights[4] + inc;
+    Gram->Height = BaseHeights[1] + inc;
+    ResizeGram(Gram->Width, Gram->Height);
+
+    if (BandView)
+        FSpectrum->ResizeSpectrum(Gram->Width, HFreq->StartVal, HFreq->StopVal);
+    else
+        FSpectrum->ResizeSpectrum(Gram->Height, VFreq->StartVal, VFreq->StopVal);
+    PlaceLowerControls(inc);
+
+    {
+        TLock lock(GramLock);
+        ClearGramPictures();
+        CopyGramToWindow();
+    }
+    ResizeCaptBitmap();
+
+    if (FirstShowDone) {
+        double v = VMId - (GramHeight / 2) * BinWidth;
+        if (!(v > 0)) v = 0;
+        const double span = ProcessedRate / 2 - GramHeight * BinWidth;
+        // A waterfall taller than the band (CW (NDB) at the largest heights) has nowhere to
+        // move: the view starts at 0.
+        const int position = span > 0 ? int(std::trunc(FSlider->Max * v / span + 0.5)) : 0;
+        FSlider->Position = position;
+    }
+}
+
+void TMainForm::ResizeGram(int w, int h) {
+    w = std::clamp(w, 1, MaxLinePoints);
+    h = std::clamp(h, 1, MaxLinePoints);
+    {
+        TLock lock(SpectrumLock);
+        PowerH.assign(size_t(w) * h, 0.0);
+        PowerV.assign(size_t(w) * h, 0.0);
+        ColumnLabels.assign(size_t(w), std::string());
+        RowLabels.assign(size_t(h), std::string());
+        GramLeft = Gram->Left;
+        GramTop = Gram->Top;
+        GramWidth = w;
+        GramHeight = h;
+    }
+    Gram->SetBounds(GramLeft, GramTop, w, h);
+    TLock lock(GramLock);
+    for (auto* picture : {&GramDC, &GramCopyH, &GramCopyV}) {
+        *picture = std::make_unique<TBitmap>();
+        (*picture)->SetSize(w, h);
+    }
+    ClearGramPictures();
+    GramDC->Canvas->Brush->Style = bsClear;
+    GramDC->Canvas->Font->Color = clYellow;
+}

@@ -1,0 +1,180 @@
+// How the main window comes up and goes down: the constructor, the first show, the first idle
+// turn, the exit sequence and the close request.
+
+#include "Main.h"
+
+#include "About.h"
+#include "ClockTexts.h"
+#include "DeciPointFont.h"
+#include "CommandLine.h"
+#include "DoFTPWork.h"
+#include "FileLog.h"
+#include "SelWasapiCard.h"
+#include "SoundBuffers.h"
+#include "Spectr.h"
+#include "ipps.h"
+
+#include <portaudio.h>
+
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
+    CreateControls();
+    // Controls under the waterfall move with the height step; their places at the base height.
+    for (int i = 0; i < ControlCount(); ++i)
+        if (Controls(i)->Top >= Gram->Top + Gram->Height) BaseTops[Controls(i)] = Controls(i)->Top;
+    BaseHeights[0] = OuterHeight();
+    BaseHeights[1] = Gram->Height;
+    BaseHeights[2] = LevelBar->Height;
+    BaseHeights[3] = VFreq->Height;
+    BaseHeights[4] = FSlider->Height;
+
+    // The state starts at its defaults (exclusive mode and seconds in ticks on, no box drawn
+    // yet, capture numbers unset); Centering comes from the command line or the settings.
+    Centering = 0;
+    PrevReadoutPos[0] = -1;
+
+    if (ippInit() == ippStsCpuNotSupportedErr) {
+        MessageBox(nullptr, "\nIPP error: CPU model Not Supported...\n\n", "Tovi V2",
+                   MB_OK | MB_ICONWARNING);
+        CpuRefused = true;
+        Application->Terminate();
+        return;
+    }
+    SpecSize = 16384;
+    SRate = 48000;
+    ProcessedRate = 48000;
+    BinWidth = ProcessedRate / SpecSize;
+    DisplayStart = HVStyle == 'V' ? HFInizio : VFInizio;
+
+    FileLogThread = std::make_unique<TDoFileLog>(false);
+    FileLogThread->Start();
+    MsgOwner = Handle();
+
+    ResizeGram(Gram->Width, Gram->Height);
+    CaptureBitmap = std::make_unique<TBitmap>();
+    Application->OnIdle = Handler(this, &TMainForm::AppIdle);
+    SetCpuShape(clLime);
+    LabelFontRotated = MakeDeciPointFont("Arial", 80, 80, 0, true);
+    LabelFont = MakeDeciPointFont("Arial", 80, 80, 0, false);
+    LogPalClick(this);
+
+    const TCommandLine line = ReadCommandLine(CommandLineParameters);
+    CmdParams = line.CmdParams;
+    for (const std::string& message : line.Invalid)
+        MessageBox(MsgOwner, message, "Tovi", MB_OK);
+    if (line.Centering) Centering = line.Centering;
+    CommandLineCentering = line.Centering;
+    StartMinimized = line.StartMinimized;
+    timeBeginPeriod(1);
+    SetPriorityClass(ABOVE_NORMAL_PRIORITY_CLASS);
+
+    // The form is visible from its resource: it shows now, at the end of its construction.
+    Show();
+}
+
+TMainForm::~TMainForm() {
+    StopUdpListener();
+    if (Application && Application->OnIdle) Application->OnIdle = nullptr;
+}
+
+void TMainForm::FormShow(TObject*) {
+    if (FirstShowDone || CpuRefused) return;
+    LoadSettings("LastUsed");
+    SettingsLoaded = true;
+    ShowMainCaption();
+    Repaint();
+
+    StartUdpListener();
+
+    Gram->Height = BaseHeights[1] + VerticalInc;
+    ADCRef->Checked = true;
+    ApplyRulerBiases();
+
+    SYSTEMTIME now{};
+    ReadTime(now, Utime);
+    const TClock clock = ClockFromSystemTime(now);
+    PrevClock.Hour = clock.Hour;
+    PrevClock.Minute = clock.Minute;
+    PrevClock.Second = clock.Second;
+    PrevClock.Millisecond = clock.Millisecond;
+
+    SetVertInc(VerticalInc);
+    ApplySettings();
+
+    TickTimer->Enabled = true;
+    SetFocus();
+
+    if (CaptSet) {
+        LCapt->Enabled = true;
+        CaptStart->Enabled = true;
+        if (ProgNum < 0) ProgNum = 0;
+        if (AutoCapt) CaptLedClick(this);
+        LCaptint->Caption = "Capture interval " + std::to_string(CaptInt) + " seconds";
+    } else {
+        LCaptint->Caption = "Capture interval NOT SET";
+    }
+    if (LogSetup && AutoStartLog) FileLogStartClick(this);
+
+    FtpThread = new TDoFTPWork(false);
+    FtpThread->Start();
+
+    SpectrumHandle = FSpectrum->Handle();
+    SetBounds(LeftPos, TopPos, Width, Height);
+    FSpectrum->SetBounds(SpLeftPos, SpTopPos, FSpectrum->Width, FSpectrum->Height);
+    if (StartMinimized) WindowState = wsMinimized;
+    FirstShowDone = true;
+}
+
+void TMainForm::FirstIdleTurn() {
+    FSpectrum->WindowState = wsMinimized;
+    // The saved device is gone or renamed: ask for another until one is confirmed. A dialog
+    // left with Cancel, or one with no device to offer, ends the asking.
+    while (SettingsLoaded && InitPa() == -1) {
+        const bool confirmed = SelSoundCardClick(this);
+        Pa_Terminate();
+        if (!confirmed) break;
+    }
+    if (!PaReady) {
+        BExitClick(this);
+        return;
+    }
+    if (AutoRun) BStartStopClick(this);
+    SharedModeForVirtualDevice();
+    ShowMainCaption();
+    if (!UploadEnabled && AutoActivate) EnableUploadAtStart();
+}
+
+void TMainForm::BExitClick(TObject*) {
+    Exiting = true;
+    if (ExitStarted) return;
+    ExitStarted = true;
+
+    if (FtpBusy) {
+        FTPwait->Visible = true;
+        Repaint();
+        while (FtpBusy)
+            Application->ProcessMessages(10);
+    }
+    if (Running) StopAcquisition(true);
+    StopSound();
+    FTPwait->Visible = false;
+    FFT_Timer->Enabled = false;
+    TickTimer->Enabled = false;
+    WavReadTimer->Enabled = false;
+    SaveSettings("LastUsed");
+    CaptureBitmap.reset();
+    ExitDone = true;
+    Application->Terminate();
+}
+
+void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
+    if (FtpBusy) AbortUpload();
+    FFT_Timer->Enabled = false;
+    TickTimer->Enabled = false;
+    WavReadTimer->Enabled = false;
+    CanClose = false;
+    BExitClick(this);
+}
+
+void TMainForm::Close() { TForm::Close(); }
+
+void TMainForm::ApplicationTerminate() { Application->Terminate(); }

@@ -1,0 +1,41 @@
+#include "WinMain.h"
+
+#include "About.h"
+#include "Dialogs.h"
+#include "Main.h"
+#include "Msg.h"
+#include "SelWasapiCard.h"
+#include "Spectr.h"
+#include "TerminationSignals.h"
+
+#include <exception>
+
+int WinMain(int argc, char** argv) {
+    int status = 0;
+    try {
+        // Qt takes its own options (-platform, -display ...) out of argv here.
+        TApplication application(argc, argv);
+        CommandLineParameters.assign(argv + 1, argv + argc);
+        Application->Initialize();
+        Application->CreateForm(FSpectrum);
+        Application->CreateForm(SelWasapiCardForm);
+        Application->CreateForm(MsgForm);
+        TMainForm* mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        Application->CreateForm(AboutBox);
+        HandleTerminationSignals([mainForm] {
+            if (!mainForm->ExitFinished()) mainForm->TForm::Close();
+        });
+        Application->Run();
+        status = mainForm->EndWorkers();
+    } catch (const std::exception& e) {
+        MessageBox(nullptr, "Unexpected error.. please restart Tovi", "Tovi V2", MB_OK);
+        MessageBox(nullptr, e.what(), "Tovi V2", MB_OK | MB_ICONERROR);
+        status = 1;
+    } catch (...) {
+        MessageBox(nullptr, "Unexpected error.. please restart Tovi", "Tovi V2", MB_OK);
+        MessageBox(nullptr, "", "Tovi V2", MB_OK | MB_ICONERROR);
+        status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,44 @@
+#include "TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    // A full pipe already holds a request; nothing more to say.
+    [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+void HandleTerminationSignals(std::function<void()> onSignal) {
+    if (signalPipe[0] < 0) {
+        if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    }
+    auto* notifier =
+        new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [call = std::move(onSignal)] {
+                         char bytes[16];
+                         while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+                         }
+                         call();
+                     });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}

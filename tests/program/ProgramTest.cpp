@@ -1,0 +1,102 @@
+// The real program, started offscreen as an unattended grabber would be: its settings file
+// beside it, its sound from the paced test sound card, ended with SIGTERM.
+
+#include "ProgramRun.h"
+#include "SoundRig.h"
+
+#include <gtest/gtest.h>
+#include <portaudio.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<float> Tone(double frequency, double seconds, int rate = 48000) {
+    std::vector<float> samples(size_t(seconds * rate));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(0.3 * std::sin(2 * M_PI * frequency * double(i) / rate));
+    return samples;
+}
+
+// A settings set that selects the device and, with autoRun, starts acquisition at once.
+std::string Settings(int device, const std::string& name, bool autoRun) {
+    std::ostringstream ini;
+    ini << "[GenParms]\n"
+        << "Version=V2_056\n"
+        << "Sanity_Level=5\n"
+        << "AutoRun=" << (autoRun ? 1 : 0) << "\n"
+        << "InCardNameW=" << name << "\n"
+        << "DevIdInvW=" << device << "\n"
+        << "IBoxIdW=0\n"
+        << "QRSMode=5\n"
+        << "Speed=2\n"
+        << "FRange=0\n"
+        << "VMId=800\n";
+    return ini.str();
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void StartRig() {
+        rig = std::make_unique<TSoundRig>(TRigOptions{48000, {{InputA, Tone(800, 120)}}, {}, true});
+        ASSERT_EQ(Pa_Initialize(), paNoError);
+        device = DeviceIndex(InputA);
+        EndPortAudio();
+        ASSERT_GE(device, 0);
+    }
+    std::unique_ptr<TSoundRig> rig;
+    int device = -1;
+};
+
+TEST_F(Program, RunsFromItsSettingsAndEndsCleanlyOnSigterm) {
+    StartRig();
+    TProgramRun run(ProgramExecutable());
+    run.WriteFile("ToviV2_LastUsed.ini", Settings(device, InputA, true));
+    run.Start();
+    // The stream opened: the program keeps the set "Wine" after every successful opening.
+    ASSERT_TRUE(WaitFor([&] { return run.Exists("ToviV2_Wine.ini") || !run.Running(); }, 30s))
+        << run.ErrorOutput();
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    const int threads = run.ThreadCount();
+    EXPECT_GT(threads, 4) << "timers, processing, capture, log and upload threads";
+
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(30s)) << "the program did not end after SIGTERM";
+    EXPECT_EQ(run.TermSignal(), 0);
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive()) << "a process of the program outlived it";
+    const std::string saved = run.ReadFile("ToviV2_LastUsed.ini");
+    EXPECT_NE(saved.find("Version=V2_056"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("InCardNameW=" + InputA), std::string::npos) << saved;
+    EXPECT_NE(saved.find("AutoRun=1"), std::string::npos) << saved;
+}
+
+TEST_F(Program, WithoutItsDeviceAndNobodyToAskItEndsAndSavesItsSettings) {
+    StartRig();
+    TProgramRun run(ProgramExecutable());
+    run.WriteFile("ToviV2_LastUsed.ini", Settings(device + 40, "A card that is gone", false));
+    run.Start();
+    ASSERT_TRUE(run.WaitExit(60s)) << "a headless start must not wait for a dialog";
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive());
+    EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini").find("Version=V2_056"), std::string::npos);
+}
+
+} // namespace

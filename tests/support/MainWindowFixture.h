@@ -1,0 +1,43 @@
+#pragma once
+// The program's forms as the entry point makes them, for tests of the main window: the
+// spectrum window, the card-choice dialog and the message form once per process, then one main
+// window per case (its construction shows it and runs the first show). Message boxes are
+// scripted; the clock the tick reads is the test's.
+
+#include "Dialogs.h"
+#include "Main.h"
+#include "Msg.h"
+#include "SelWasapiCard.h"
+#include "Spectr.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (form) {
+            form->EndWorkers();
+            delete form;
+            form = nullptr;
+        }
+        CommandLineParameters.clear();
+    }
+
+    // Makes the forms the main window needs, then the main window.
+    void Make() {
+        if (!FSpectrum) Application->CreateForm(FSpectrum);
+        if (!SelWasapiCardForm) Application->CreateForm(SelWasapiCardForm);
+        if (!MsgForm) Application->CreateForm(MsgForm);
+        form = new TMainForm(Application);
+        form->TimeSource = [this](SYSTEMTIME& t, bool) { t = clock; };
+    }
+
+    void SetClock(const SYSTEMTIME& t) { clock = t; }
+    void Tick() { form->TickTimerTimer(form->TickTimer); }
+
+    MessageBoxScript boxes;
+    TMainForm* form = nullptr;
+    SYSTEMTIME clock{};
+};

@@ -1,0 +1,132 @@
+#include "ProgramRun.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+fs::path ProgramExecutable() {
+#ifdef TOVI_PROGRAM_PATH
+    return TOVI_PROGRAM_PATH;
+#else
+    throw std::runtime_error("the program's path was not given to the build");
+#endif
+}
+
+TProgramRun::TProgramRun(const fs::path& executable) {
+    char pattern[] = "/tmp/tovi-program-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
+    folder_ = pattern;
+    executable_ = folder_ / executable.filename();
+    fs::copy_file(executable, executable_);
+    fs::permissions(executable_, fs::perms::owner_all);
+}
+
+TProgramRun::~TProgramRun() {
+    if (pid_ > 0) {
+        ::kill(-pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+void TProgramRun::WriteFile(const std::string& name, const std::string& content) const {
+    std::ofstream out(folder_ / name, std::ios::binary);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+std::string TProgramRun::ReadFile(const std::string& name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool TProgramRun::Exists(const std::string& name) const { return fs::exists(folder_ / name); }
+
+void TProgramRun::Start(const std::vector<std::string>& arguments,
+                        const std::map<std::string, std::string>& environment) {
+    std::vector<std::string> args = {executable_.string(), "-platform", "offscreen"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errors = (folder_ / "stderr.txt").string();
+
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        for (const auto& [name, value] : environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        ::chdir(folder_.c_str());
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::setpgid(child, child);
+    pid_ = child;
+}
+
+bool TProgramRun::Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return true;
+    if (r == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        termSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        pid_ = -pid_; // ended; the group id is kept for GroupAlive
+    }
+    return false;
+}
+
+void TProgramRun::Signal(int signal) const {
+    if (pid_ > 0) ::kill(pid_, signal);
+}
+
+bool TProgramRun::WaitExit(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (Running()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool TProgramRun::GroupAlive() const {
+    const pid_t group = pid_ > 0 ? pid_ : -pid_;
+    if (group <= 0) return false;
+    return ::kill(-group, 0) == 0 || errno != ESRCH;
+}
+
+std::string TProgramRun::ErrorOutput() const { return ReadFile("stderr.txt"); }
+
+int TProgramRun::ThreadCount() const {
+    if (pid_ <= 0) return 0;
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The real program, run as a user would run it: a copy of the executable in a folder of its
+// own (its settings files live beside it), started offscreen in a process group of its own,
+// ended with a signal. The process and everything it started are killed when the run object
+// goes, so a failing test leaves nothing behind.
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class TProgramRun {
+public:
+    // Copies `executable` into a new temporary folder.
+    explicit TProgramRun(const std::filesystem::path& executable);
+    ~TProgramRun();
+    TProgramRun(const TProgramRun&) = delete;
+    TProgramRun& operator=(const TProgramRun&) = delete;
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    // Writes a file beside the executable.
+    void WriteFile(const std::string& name, const std::string& content) const;
+    std::string ReadFile(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+
+    // Starts the copy with the arguments, offscreen, with the extra environment given.
+    void Start(const std::vector<std::string>& arguments = {},
+               const std::map<std::string, std::string>& environment = {});
+    pid_t Pid() const { return pid_; }
+    bool Running();
+    void Signal(int signal) const;
+    // Waits for the process to end; false when it has not ended in time. The exit status is
+    // kept (-1 for a process ended by a signal).
+    bool WaitExit(std::chrono::milliseconds limit);
+    int ExitStatus() const { return status_; }
+    int TermSignal() const { return termSignal_; }
+    // Whether any process of the run's process group is still alive.
+    bool GroupAlive() const;
+    // What the program wrote to its standard error stream.
+    std::string ErrorOutput() const;
+    // Threads of the running process (from /proc).
+    int ThreadCount() const;
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path executable_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    int termSignal_ = 0;
+};
+
+// The program as the build made it.
+std::filesystem::path ProgramExecutable();
