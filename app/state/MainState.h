@@ -147,6 +147,17 @@ public:
     TThread* FtpThread = nullptr;
     TThread* UdpSender = nullptr;
 
+    // ---- modes, speeds and ranges (Modes.h, Speeds.h, Ranges.h) ----
+    std::string BinSizeText;      // the bin-size label, read by the spectrum window
+    std::string SpeedText;        // speed word and privilege mark, the end of the Mode label
+    int AutoTickInterval = 0;     // seconds, from the speed table
+    int LastSpeed = 0;            // Speed at the previous ApplyModeSpeed
+    int NominalRate = 48000;      // card rate of the last fixed range; the automatic rate takes it
+    double DisplayOffset = 0;     // where a shifted range's centre shows: 150 Hz, 0 in base band
+    bool RateOk = true;           // the last range's rate check
+    bool LoadingNamedSet = false; // a named set is being applied: the user range asks nothing
+    bool PromptsAllowed = false;  // the user-rate item may ask for a rate
+
     // Per-line arrays of the newest waterfall line, at most 2048 points.
     static constexpr int MaxLinePoints = 2048;
     int LinePoints = 0;
