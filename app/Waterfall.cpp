@@ -58,13 +58,17 @@ void TWaterfall::LoadWaterfallPalette(unsigned index) {
 
 void TWaterfall::MakeBuffers(TMainFormState& form, const TWaterfallPictures& pictures, int w,
                              int h) {
-    std::lock_guard lock(form.GramLock);
     w = std::max(w, 0);
     h = std::max(h, 0);
+    {
+        // The CSV and UDP line builders read the power arrays under this lock.
+        std::lock_guard lock(form.SpectrumLock);
+        form.PowerH.assign(std::size_t(w) * h, 0.0);
+        form.PowerV.assign(std::size_t(w) * h, 0.0);
+    }
+    std::lock_guard lock(form.GramLock);
     form.GramWidth = w;
     form.GramHeight = h;
-    form.PowerH.assign(std::size_t(w) * h, 0.0);
-    form.PowerV.assign(std::size_t(w) * h, 0.0);
     LineLabelsH.assign(std::size_t(w), TLineLabel{});
     LineLabelsV.assign(std::size_t(h), TLineLabel{});
     for (TBitmap* b : {pictures.GramDC, pictures.GramCopyH, pictures.GramCopyV}) {

@@ -56,7 +56,8 @@ public:
     TColourMapping Mapping; // gain and exponent of the latest mapping
 
     // The waterfall's part of ResizeGram: GramWidth and GramHeight, the three pictures of
-    // w x h (black), PowerH and PowerV of w x h zeros, and the two label arrays. Takes GramLock.
+    // w x h (black), PowerH and PowerV of w x h zeros, and the two label arrays. Takes
+    // SpectrumLock for the power arrays, then GramLock for the rest (never both at once).
     void MakeBuffers(TMainFormState& form, const TWaterfallPictures& pictures, int w, int h);
 
     // One new line (GUI thread; the caller holds none of the form's locks). Reads HVStyle,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -422,6 +423,23 @@ TEST_F(Waterfall, MakeBuffersSizesEverythingToTheWaterfall) {
         EXPECT_EQ(b->Image().size(), QSize(640, 480));
         EXPECT_EQ(b->Image().pixel(320, 240), PaletteRgb(0, 0, 0));
     }
+}
+
+TEST_F(Waterfall, MakeBuffersRemakesThePowerArraysOnlyWhenNoLineBuilderReadsThem) {
+    std::promise<void> held, release;
+    std::thread builder([&] {
+        std::lock_guard lock(form.SpectrumLock);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    auto resize =
+        std::async(std::launch::async, [&] { waterfall.MakeBuffers(form, Pictures(), 64, 32); });
+    EXPECT_EQ(resize.wait_for(100ms), std::future_status::timeout) << "waits for the reader";
+    release.set_value();
+    EXPECT_EQ(resize.wait_for(10s), std::future_status::ready);
+    builder.join();
+    EXPECT_EQ(form.PowerV.size(), 64u * 32);
 }
 
 TEST(WaterfallGauges, PositionsSetTheFactors) {
