@@ -2,6 +2,7 @@
 // palette (layout "H" at the base height and at the tallest, "V" across 1090 points), the same
 // with the FFT step of CW (NDB) in front of it, and the peak search after it.
 
+#include "BenchApplication.h"
 #include "ComputeSpectrum.h"
 #include "MainState.h"
 #include "Peak.h"
@@ -9,7 +10,6 @@
 #include "Waterfall.h"
 #include "support/RecordingMainForm.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,19 +20,6 @@
 namespace {
 
 class BenchForm : public TRecordingMainForm {};
-
-// Fonts for the tick labels need an application.
-void NeedApplication() {
-    static int argc = 1;
-    static char name[] = "tovi_bench";
-    static char* argv[] = {name, nullptr};
-    static const bool made = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        if (!QCoreApplication::instance()) new QApplication(argc, argv); // lives until exit
-        return true;
-    }();
-    (void)made;
-}
 
 // A spectrum line of noise around 1000 with a few strong carriers.
 std::vector<float> SpectrumLine() {
