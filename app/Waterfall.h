@@ -71,8 +71,8 @@ public:
     void DrawWaterfallLine(TMainFormState& form, const TWaterfallPictures& pictures,
                            const std::function<void()>& present = {});
 
-    // The processing step's own work after the line: DrawWaterfallLine, then PeakSearch with
-    // this line's PointOrder (PeakFreq, PeakText, TicksText).
+    // The processing step without the window's parts: DrawWaterfallLine, then PeakSearch
+    // with this line's PointOrder (PeakFreq, PeakText, TicksText).
     void DoProcess(TMainFormState& form, const TWaterfallPictures& pictures, double hRulerBias,
                    double vRulerBias, const std::function<void()>& present = {});
 
@@ -80,9 +80,9 @@ public:
     void ComputeScaleVal(const TMainFormState& form);
 
     // GramCopyH/GramCopyV are brought up to date when a layout is left (before a restore),
-    // not after every line: a full copy per line would cost more than the line itself. This
-    // brings the copy of the layout last drawn up to date now, for anyone who reads it.
-    // Caller holds GramLock.
+    // not after every line: only a restore reads them, and a full copy per line would add
+    // about a third to the line's cost. This brings the copy of the layout last drawn up to
+    // date now, for anyone else who reads it. Caller holds GramLock.
     void SavePicture(const TWaterfallPictures& pictures);
 
     // ---- seams for tests and benchmarks ----
