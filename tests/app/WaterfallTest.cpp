@@ -252,7 +252,7 @@ TEST_F(Waterfall, LongTicksInLayoutVAreADottedGreyLine) {
     const int dots = CountColour(grey, 0, 1, W, 2);
     EXPECT_GT(dots, W / 3);
     EXPECT_LT(dots, W - 2) << "gaps show the line below";
-    EXPECT_EQ(CountColour(grey, 0, 1, W - 20, 2) == 0, false);
+    EXPECT_GT(CountColour(grey, W - 20, 1, W - 1, 2), 0) << "the line runs across";
     EXPECT_NE(Pixel(W - 1, 1), grey) << "the end point is left out";
     EXPECT_EQ(CountColour(grey, 0, 2, W, 3), 0);
 }
@@ -492,41 +492,55 @@ protected:
         SetSpectrumSetupPause(100ms);
     }
 
+    // A tone of amplitude 0.01 at a bin, fractions allowed, fills the FFT ring.
+    void PutTone(double bin) {
+        std::vector<float> tone(2048);
+        for (int i = 0; i < 2048; ++i)
+            tone[i] = float(0.01 * std::sin(2 * M_PI * bin * i / 2048));
+        std::lock_guard lock(form.FFTRingLock);
+        for (int i = 0; i < 2048; i += 512)
+            ASSERT_TRUE(FftRing->Put(tone.data() + i, 512));
+        NewFFTData = true;
+    }
+
     TRecordingMainForm form;
     TWaterfall waterfall;
     TBitmap gram, copyH, copyV;
 };
 
+TEST_F(WaterfallWithFft, InTheNormalLayoutAToneLandsOnTheRowOfItsFrequency) {
+    form.HVStyle = 'H';
+    waterfall.MakeBuffers(form, {&gram, &copyH, &copyV}, 100, 600);
+    const int bin = 290;
+    PutTone(bin);
+    waterfall.DoProcess(form, {&gram, &copyH, &copyV}, 0, 2.5);
+    const QRgb top = waterfall.CurrentPalette()[255];
+    EXPECT_EQ(gram.Image().pixel(99, 599 - bin), top);
+    EXPECT_NE(gram.Image().pixel(99, 599 - bin - 3), top);
+    EXPECT_NE(gram.Image().pixel(99, 599 - bin + 3), top);
+    EXPECT_NE(gram.Image().pixel(98, 599 - bin), top) << "one column only";
+    EXPECT_NEAR(PeakFreq, bin * 12000.0 / 2048 + 2.5, 1e-6) << "a whole bin, plus VRulerBias";
+}
+
 TEST_F(WaterfallWithFft, AToneLandsOnItsColumnInTheColourOfItsLevel) {
     const int bin = 137;
-    std::vector<float> tone(2048);
-    for (int i = 0; i < 2048; ++i)
-        tone[i] = float(0.01 * std::sin(2 * M_PI * (bin + 0.25) * i / 2048));
-    {
-        std::lock_guard lock(form.FFTRingLock);
-        for (int i = 0; i < 2048; i += 512)
-            ASSERT_TRUE(FftRing->Put(tone.data() + i, 512));
-    }
-    NewFFTData = true;
+    PutTone(bin + 0.25);
     waterfall.DoProcess(form, {&gram, &copyH, &copyV}, 0, 0);
 
     const double binWidth = 12000.0 / 2048;
     EXPECT_DOUBLE_EQ(form.BinWidth, binWidth);
     EXPECT_EQ(waterfall.PointOrder[599], bin) << "the strongest point";
     EXPECT_NEAR(PeakFreq, (bin + 0.25) * binWidth, binWidth);
-    const double g = waterfall.SensitivityFactor * waterfall.ContrastFactor;
+    // The automatic gain of a 2048-point line: the mean of the line is its floor.
+    double sum = 0;
+    for (int k = 0; k < 600; ++k)
+        sum += form.WaterfallPoints[k];
+    const double gain =
+        waterfall.SensitivityFactor * waterfall.ContrastFactor / ((0.001 + sum) / 600);
     for (int j : {bin - 1, bin, bin + 1, 20, 400}) {
         TColourMapping m;
-        const unsigned index = LevelToColorIndex(
-            m, false, waterfall.ColourExponent,
-            g /
-                [&] {
-                    double sum = 0;
-                    for (int k = 0; k < 600; ++k)
-                        sum += form.WaterfallPoints[k];
-                    return (0.001 + sum) / 600;
-                }(),
-            form.WaterfallPoints[j]);
+        const unsigned index =
+            LevelToColorIndex(m, false, waterfall.ColourExponent, gain, form.WaterfallPoints[j]);
         EXPECT_EQ(gram.Image().pixel(j, 0), waterfall.CurrentPalette()[index]) << j;
     }
     EXPECT_EQ(gram.Image().pixel(bin, 0), waterfall.CurrentPalette()[255])
