@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -19,13 +20,16 @@ struct Mapping {
     unsigned index;
 };
 
+void PrintTo(const Mapping& m, std::ostream* os) {
+    *os << "exponent " << m.exponent << ", gain " << m.gain << ", level " << m.level;
+}
+
 class LevelToColor : public ::testing::TestWithParam<Mapping> {};
 
 TEST_P(LevelToColor, GivesTheIndex) {
     const Mapping m = GetParam();
     TColourMapping state;
-    EXPECT_EQ(LevelToColorIndex(state, false, m.exponent, m.gain, m.level), m.index)
-        << "exponent " << m.exponent << " gain " << m.gain << " level " << m.level;
+    EXPECT_EQ(LevelToColorIndex(state, false, m.exponent, m.gain, m.level), m.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,12 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // Past the edges: the clamped position's factors.
                       Gauge{-7, 0.05f, 0.01f, 0}, Gauge{130, 3.05f, 0.61f, 2}));
 
+void PrintTo(const Gauge& g, std::ostream* os) {
+    *os << "position " << g.position;
+}
+
 struct GainCase {
     const char* name;
     bool agc;
     int gain, specSize;
     double floor, expected;
 };
+
+void PrintTo(const GainCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineGains : public ::testing::TestWithParam<GainCase> {};
 
