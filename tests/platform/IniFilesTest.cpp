@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -19,16 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Spit(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::vector<std::string> Entries(const TempFolder& folder) {
     std::vector<std::string> names;
@@ -170,33 +158,33 @@ TEST(TryStrToInt, DecimalAndHexadecimalWithinThirtyTwoBits) {
 TEST(TIniFile, LookupRulesOfTheWindowsProfileCalls) {
     TempFolder folder;
     const std::string path = folder / "rules.ini";
-    Spit(path, "\xEF\xBB\xBF"
-               "Orphan=before any section\r\n"
-               "[GenParms]\r\n"
-               "  Trimmed  =   value with inner  blanks   \r\n"
-               "Quoted=\"  kept blanks  \"\r\n"
-               "Single=' single '\r\n"
-               "Unmatched=\"open\r\n"
-               "Twice=\"\"inner\"\"\r\n"
-               "Empty=\r\n"
-               "Blank=   \r\n"
-               "MixedCase=first\r\n"
-               "MIXEDCASE=second\r\n"
-               "; Comment=not a key\r\n"
-               "Hex=0x1F\r\n"
-               "Two=2\r\n"
-               "MinusOne=-1\r\n"
-               "Zero=0\r\n"
-               "Word=abc\r\n"
-               "Tiny=1.5E-7\r\n"
-               "Comma=1,5\r\n"
-               "Equals=a=b\r\n"
-               "LastLineWithoutEnding=1\n"
-               "[other]\n"
-               "Key=other section\n"
-               "[genparms]\n"
-               "Late=a second section of the same name is never read\n"
-               "Trimmed=shadowed\n");
+    WriteText(path, "\xEF\xBB\xBF"
+                    "Orphan=before any section\r\n"
+                    "[GenParms]\r\n"
+                    "  Trimmed  =   value with inner  blanks   \r\n"
+                    "Quoted=\"  kept blanks  \"\r\n"
+                    "Single=' single '\r\n"
+                    "Unmatched=\"open\r\n"
+                    "Twice=\"\"inner\"\"\r\n"
+                    "Empty=\r\n"
+                    "Blank=   \r\n"
+                    "MixedCase=first\r\n"
+                    "MIXEDCASE=second\r\n"
+                    "; Comment=not a key\r\n"
+                    "Hex=0x1F\r\n"
+                    "Two=2\r\n"
+                    "MinusOne=-1\r\n"
+                    "Zero=0\r\n"
+                    "Word=abc\r\n"
+                    "Tiny=1.5E-7\r\n"
+                    "Comma=1,5\r\n"
+                    "Equals=a=b\r\n"
+                    "LastLineWithoutEnding=1\n"
+                    "[other]\n"
+                    "Key=other section\n"
+                    "[genparms]\n"
+                    "Late=a second section of the same name is never read\n"
+                    "Trimmed=shadowed\n");
     const TIniFile ini(path);
     ASSERT_TRUE(ini.Existed());
     ASSERT_FALSE(ini.Refused()) << ini.RefusalReason();
@@ -302,7 +290,7 @@ TEST(TIniFile, OversizedOrUnreadableFilesAreRefusedWhole) {
         if (c.content.empty()) {
             std::filesystem::create_directory(path);
         } else {
-            Spit(path, c.content);
+            WriteText(path, c.content);
         }
         TIniFile ini(path);
         EXPECT_TRUE(ini.Existed());
@@ -312,11 +300,11 @@ TEST(TIniFile, OversizedOrUnreadableFilesAreRefusedWhole) {
 
         ini.WriteString("S", "K", "second");
         EXPECT_THROW(ini.UpdateFile(), EIniFileException);
-        EXPECT_EQ(Slurp(path), c.content) << "a file nobody could read is not replaced";
+        EXPECT_EQ(ReadText(path), c.content) << "a file nobody could read is not replaced";
         ini.Clear();
         ini.WriteString("S", "K", "second");
         ini.UpdateFile();
-        EXPECT_EQ(Slurp(path), "[S]\nK=second\n") << "replaced once the caller cleared it";
+        EXPECT_EQ(ReadText(path), "[S]\nK=second\n") << "replaced once the caller cleared it";
     }
 }
 
@@ -326,50 +314,50 @@ TEST(TIniFile, OversizedOrUnreadableFilesAreRefusedWhole) {
 TEST(TIniFile, WritesReplaceInPlaceAndKeepEveryOtherLine) {
     TempFolder folder;
     const std::string path = folder / "keep.ini";
-    Spit(path, "; written by hand\n"
-               "[GenParms]\n"
-               "Speed = 2\n"
-               "Unknown=kept\n"
-               "\n"
-               "[Mine]\n"
-               "Note=mine\n");
+    WriteText(path, "; written by hand\n"
+                    "[GenParms]\n"
+                    "Speed = 2\n"
+                    "Unknown=kept\n"
+                    "\n"
+                    "[Mine]\n"
+                    "Note=mine\n");
     TIniFile ini(path);
     ini.WriteInteger("genparms", "SPEED", 4);    // replaces the line where it stands
     ini.WriteString("GenParms", "Added", "new"); // at the section's end, before the blank line
     ini.WriteBool("Fresh", "Flag", true);        // a new section at the end of the file
     ini.WriteFloat("Fresh", "Rate", 47999.5);
     ini.UpdateFile();
-    EXPECT_EQ(Slurp(path), "; written by hand\n"
-                           "[GenParms]\n"
-                           "SPEED=4\n"
-                           "Unknown=kept\n"
-                           "Added=new\n"
-                           "\n"
-                           "[Mine]\n"
-                           "Note=mine\n"
-                           "[Fresh]\n"
-                           "Flag=1\n"
-                           "Rate=47999.5\n");
+    EXPECT_EQ(ReadText(path), "; written by hand\n"
+                              "[GenParms]\n"
+                              "SPEED=4\n"
+                              "Unknown=kept\n"
+                              "Added=new\n"
+                              "\n"
+                              "[Mine]\n"
+                              "Note=mine\n"
+                              "[Fresh]\n"
+                              "Flag=1\n"
+                              "Rate=47999.5\n");
 
     TIniFile again(path);
     again.DeleteKey("GenParms", "unknown");
     again.EraseSection("mine");
     again.WriteBool("Fresh", "Flag", false);
     again.UpdateFile();
-    EXPECT_EQ(Slurp(path), "; written by hand\n"
-                           "[GenParms]\n"
-                           "SPEED=4\n"
-                           "Added=new\n"
-                           "\n"
-                           "[Fresh]\n"
-                           "Flag=0\n"
-                           "Rate=47999.5\n");
+    EXPECT_EQ(ReadText(path), "; written by hand\n"
+                              "[GenParms]\n"
+                              "SPEED=4\n"
+                              "Added=new\n"
+                              "\n"
+                              "[Fresh]\n"
+                              "Flag=0\n"
+                              "Rate=47999.5\n");
 }
 
 TEST(TIniFile, DeletingRemovesEveryDuplicateSoNoOlderValueShows) {
     TempFolder folder;
     const std::string path = folder / "dup.ini";
-    Spit(path, "[A]\nK=1\nk=2\n[B]\nX=1\n[a]\nK=3\n");
+    WriteText(path, "[A]\nK=1\nk=2\n[B]\nX=1\n[a]\nK=3\n");
     TIniFile ini(path);
     ini.DeleteKey("A", "K");
     EXPECT_FALSE(ini.ValueExists("A", "K"));
@@ -378,17 +366,17 @@ TEST(TIniFile, DeletingRemovesEveryDuplicateSoNoOlderValueShows) {
     EXPECT_FALSE(ini.SectionExists("A")) << "both sections of the name are gone";
     EXPECT_EQ(ini.ReadString("B", "X", ""), "1");
     ini.UpdateFile();
-    EXPECT_EQ(Slurp(path), "[B]\nX=1\n");
+    EXPECT_EQ(ReadText(path), "[B]\nX=1\n");
 }
 
 TEST(TIniFile, KeepsTheFilesLineEndingsAndByteOrderMark) {
     TempFolder folder;
     const std::string path = folder / "crlf.ini";
-    Spit(path, "\xEF\xBB\xBF[S]\r\nA=1\r\n");
+    WriteText(path, "\xEF\xBB\xBF[S]\r\nA=1\r\n");
     TIniFile ini(path);
     ini.WriteString("S", "B", "2");
     ini.UpdateFile();
-    EXPECT_EQ(Slurp(path), "\xEF\xBB\xBF[S]\r\nA=1\r\nB=2\r\n");
+    EXPECT_EQ(ReadText(path), "\xEF\xBB\xBF[S]\r\nA=1\r\nB=2\r\n");
 }
 
 // A value typed by a user (a password, a call sign) can neither add keys of its own nor come
@@ -454,7 +442,7 @@ TEST(TIniFile, AValueTooLongForALineIsCutAtACharacterAndTheFileStaysReadable) {
 TEST(TIniFile, TheFileIsOwnerOnlyWhateverTheUmaskOrTheOldMode) {
     TempFolder folder;
     const std::string path = folder / "mode.ini";
-    Spit(path, "[S]\nK=1\n");
+    WriteText(path, "[S]\nK=1\n");
     ::chmod(path.c_str(), 0644);
     const mode_t oldMask = ::umask(0);
     TIniFile ini(path);
@@ -482,7 +470,7 @@ TEST(TIniFile, AFailedSaveAtAnyStepLeavesTheOldFileWhole) {
     for (TFileWriteStep step : {TFileWriteStep::Create, TFileWriteStep::Write, TFileWriteStep::Sync,
                                 TFileWriteStep::Close, TFileWriteStep::Rename}) {
         SCOPED_TRACE(static_cast<int>(step));
-        Spit(path, old);
+        WriteText(path, old);
         TIniFile ini(path);
         ini.WriteString("GenParms", "Password", "new");
         for (int i = 0; i < 200; ++i)
@@ -498,7 +486,7 @@ TEST(TIniFile, AFailedSaveAtAnyStepLeavesTheOldFileWhole) {
                     << e.what();
             }
         }
-        EXPECT_EQ(Slurp(path), old);
+        EXPECT_EQ(ReadText(path), old);
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"ToviV2_Set.ini"});
 
         ini.UpdateFile(); // the same content, once nothing fails
@@ -519,21 +507,21 @@ TEST(KeepFileAs, MovesTheFileToTheSecondName) {
     TempFolder folder;
     const std::string path = folder / "a.ini";
     const std::string kept = folder / "a.ini.invalid";
-    Spit(path, "bad");
-    Spit(kept, "older");
+    WriteText(path, "bad");
+    WriteText(kept, "older");
     KeepFileAs(path, kept);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(Slurp(kept), "bad");
+    EXPECT_EQ(ReadText(kept), "bad");
 
-    Spit(path, "worse");
+    WriteText(path, "worse");
     {
         FailStep fail(TFileWriteStep::Keep);
         EXPECT_THROW(KeepFileAs(path, kept), EIniFileException);
     }
-    EXPECT_EQ(Slurp(path), "worse") << "untouched when it cannot be moved";
-    EXPECT_EQ(Slurp(kept), "bad");
+    EXPECT_EQ(ReadText(path), "worse") << "untouched when it cannot be moved";
+    EXPECT_EQ(ReadText(kept), "bad");
     EXPECT_THROW(KeepFileAs(folder / "none.ini", kept), EIniFileException);
-    EXPECT_EQ(Slurp(kept), "bad");
+    EXPECT_EQ(ReadText(kept), "bad");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -566,7 +554,7 @@ TEST(TIniFile, NumbersUseAPointUnderACommaLocale) {
         ini.WriteInteger("S", "Big", 1234567);
         ini.UpdateFile();
     }
-    EXPECT_EQ(Slurp(path), "[S]\nRate=47999.6903\nTiny=-2.5E-9\nBig=1234567\n");
+    EXPECT_EQ(ReadText(path), "[S]\nRate=47999.6903\nTiny=-2.5E-9\nBig=1234567\n");
     const TIniFile ini(path);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "Rate", 0), 47999.6903);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "Tiny", 0), -2.5e-9);

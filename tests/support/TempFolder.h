@@ -1,8 +1,11 @@
 #pragma once
-// A private temporary folder, removed with everything in it when the test ends.
+// A private temporary folder, removed with everything in it when the test ends, and whole-file
+// text reads and writes.
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -27,3 +30,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
