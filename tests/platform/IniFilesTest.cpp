@@ -436,6 +436,16 @@ TEST(TIniFile, AValueTooLongForALineIsCutAtACharacterAndTheFileStaysReadable) {
     EXPECT_EQ(back, value.substr(0, back.size()));
 }
 
+TEST(TIniFile, AKeyNameTooLongForALineIsRefused) {
+    TempFolder folder;
+    TIniFile ini(folder / "names.ini");
+    EXPECT_THROW(ini.WriteString("S", std::string(TIniFile::MaxLineLength, 'k'), "v"),
+                 EIniFileException);
+    ini.WriteString("S", std::string(TIniFile::MaxLineLength - 10, 'k'), "value");
+    ini.UpdateFile();
+    EXPECT_FALSE(TIniFile(folder / "names.ini").Refused());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The safe replacement
 

@@ -89,6 +89,7 @@ void CutUtf8(std::string& s, std::size_t bytes) {
     s.resize(n);
 }
 
+// The key name is the program's own and short (WriteString makes sure of it).
 std::string EncodedValue(const std::string& ident, const std::string& value) {
     std::string v = Sanitised(value);
     const std::size_t room = TIniFile::MaxLineLength - ident.size() - 1;
@@ -307,6 +308,11 @@ bool TIniFile::ReadBool(const std::string& Section, const std::string& Ident, bo
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
                            const std::string& Value) {
     const std::string ident = Sanitised(Ident);
+    // Names are the program's own; one that leaves no room for a value is a mistake, and a line
+    // too long would make the whole file unreadable.
+    if (ident.size() + Section.size() + 8 > MaxLineLength)
+        throw EIniFileException(fileName_ + ": the key name " + ident.substr(0, 40) +
+                                "... is too long");
     const std::string line = ident + "=" + EncodedValue(ident, Value);
     const int header = FindSection(Section);
     if (header < 0) {
