@@ -118,7 +118,7 @@ TRangeChoice ChooseRange(TMainFormState& form, TChoiceWindow& window, int fRange
 }
 
 bool UserFreqAsks(const TMainFormState& form) {
-    return form.FirstShowDone && !form.LoadingNamedSet;
+    return form.FirstShowDone && !LoadingNamedSet;
 }
 
 TRangeChoice ChooseUserFreq(TMainFormState& form, TChoiceWindow& window, const std::string& text) {
@@ -166,7 +166,7 @@ std::string UserRateText(const TMainFormState&) {
 }
 
 bool UserRateAsks(const TMainFormState& form) {
-    return form.FirstShowDone && form.PromptsAllowed;
+    return form.FirstShowDone && PromptsAllowed;
 }
 
 bool ChooseUserRate(TMainFormState& form, TChoiceWindow& window, const std::string& text) {
@@ -181,6 +181,6 @@ bool ChooseUserRate(TMainFormState& form, TChoiceWindow& window, const std::stri
     SampleRate = UsrRate;
     window.StopAcquisition(true);
     AutoRate = false;
-    form.PromptsAllowed = true;
+    PromptsAllowed = true;
     return true;
 }

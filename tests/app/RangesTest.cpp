@@ -241,7 +241,7 @@ TEST_F(RangesTest, UserFrequencyBeforeTheFirstShow) {
     EXPECT_FALSE(UserFreqAsks(form));
     form.FirstShowDone = true;
     EXPECT_TRUE(UserFreqAsks(form));
-    form.LoadingNamedSet = true;
+    LoadingNamedSet = true;
     EXPECT_FALSE(UserFreqAsks(form));
 }
 
@@ -276,7 +276,7 @@ TEST_F(RangesTest, UserRateIsTaken) {
     EXPECT_EQ(UsrRate, 96000);
     EXPECT_EQ(SampleRate, 96000);
     EXPECT_FALSE(AutoRate);
-    EXPECT_TRUE(form.PromptsAllowed);
+    EXPECT_TRUE(PromptsAllowed);
     EXPECT_EQ(form.Log, (Log{"StopAcquisition end"}));
     EXPECT_EQ(StreamRate, 48000) << "the stream still opens at the card rate";
     EXPECT_EQ(Decim1, 8);
@@ -285,7 +285,7 @@ TEST_F(RangesTest, UserRateIsTaken) {
     EXPECT_FALSE(UserRateAsks(form)) << "not before the first show";
     form.FirstShowDone = true;
     EXPECT_TRUE(UserRateAsks(form));
-    form.PromptsAllowed = false;
+    PromptsAllowed = false;
     EXPECT_FALSE(UserRateAsks(form));
 }
 
@@ -299,12 +299,12 @@ TEST_F(RangesTest, UserRateThatIsNotAPositiveWholeNumberIsRefused) {
         UsrRate = 44100;
         SampleRate = 48000;
         AutoRate = true;
-        form.PromptsAllowed = false;
+        PromptsAllowed = false;
         EXPECT_FALSE(ChooseUserRate(form, form, typed));
         EXPECT_EQ(UsrRate, 44100);
         EXPECT_EQ(SampleRate, 48000);
         EXPECT_TRUE(AutoRate);
-        EXPECT_FALSE(form.PromptsAllowed);
+        EXPECT_FALSE(PromptsAllowed);
         EXPECT_TRUE(form.Log.empty()) << "acquisition is not stopped";
         ExpectBox(RateRefusedText, "Tovi V2", MB_OK | MB_ICONERROR);
     }
