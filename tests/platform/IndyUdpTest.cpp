@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -496,27 +497,31 @@ TEST(IndyUdpServer, AHandlerThatThrowsIsReportedAndTheListenerGoesOn) {
 }
 
 TEST(IndyUdpServer, AHandlerThatNeverReturnsDelaysTheStopOnlyByTheBound) {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    std::atomic<int> calls{0};
-    std::atomic<bool> inside{false};
+    // Shared with the handler, which goes on running in the abandoned thread after the stop.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+        std::atomic<int> calls{0};
+        std::atomic<bool> inside{false};
+    };
+    const auto gate = std::make_shared<Gate>();
     auto server = std::make_unique<TIdUDPServer>();
     server->ThreadedEvent = true;
-    server->OnUDPRead = [&](TIdUDPServer*, const TIdBytes&, const TIdSocketHandle&) {
-        ++calls;
-        inside = true;
-        std::unique_lock lock(mutex);
-        released.wait(lock, [&] { return release; });
+    server->OnUDPRead = [gate](TIdUDPServer*, const TIdBytes&, const TIdSocketHandle&) {
+        ++gate->calls;
+        gate->inside = true;
+        std::unique_lock lock(gate->mutex);
+        gate->released.wait(lock, [&] { return gate->release; });
     };
     server->Active = true;
     const int port = server->BoundPort();
     RawUdp sender;
     sender.SendTo(port, "stuck");
     const auto end = std::chrono::steady_clock::now() + 3s;
-    while (!inside && std::chrono::steady_clock::now() < end)
+    while (!gate->inside && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(inside);
+    ASSERT_TRUE(gate->inside);
     sender.SendTo(port, "queued behind");
     const auto before = std::chrono::steady_clock::now();
     server.reset(); // deactivates
@@ -524,12 +529,12 @@ TEST(IndyUdpServer, AHandlerThatNeverReturnsDelaysTheStopOnlyByTheBound) {
     EXPECT_GE(waited, std::chrono::milliseconds(TIdUDPServer::StopWaitMs - 100));
     EXPECT_LT(waited, std::chrono::milliseconds(TIdUDPServer::StopWaitMs + 5000));
     {
-        std::lock_guard lock(mutex);
-        release = true;
+        std::lock_guard lock(gate->mutex);
+        gate->release = true;
     }
-    released.notify_all();
+    gate->released.notify_all();
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(calls, 1) << "a handler ran after the stop";
+    EXPECT_EQ(gate->calls, 1) << "a handler ran after the stop";
 }
 
 } // namespace
