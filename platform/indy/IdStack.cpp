@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 bool IdParseIPv4(std::string_view text, std::uint32_t& address) {
@@ -113,20 +114,19 @@ void TIdWakeup::Clear() {
 TIdWaitResult IdWaitSocket(int fd, short events, const TIdWakeup& wakeup,
                            std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
+    const bool bounded = deadline != steady_clock::time_point::max();
     for (;;) {
         int timeout = -1;
-        if (deadline != steady_clock::time_point::max()) {
+        if (bounded) {
             const auto left = ceil<milliseconds>(deadline - steady_clock::now()).count();
             timeout = static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
         }
         pollfd fds[2] = {{wakeup.Fd(), POLLIN, 0}, {fd, events, 0}};
         const int n = ::poll(fds, 2, timeout);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return TIdWaitResult::Ready; // the socket call that follows reports the error
-        }
-        if (fds[0].revents) return TIdWaitResult::WokenUp;
-        if (fds[1].revents) return TIdWaitResult::Ready;
-        if (timeout >= 0 && steady_clock::now() >= deadline) return TIdWaitResult::TimedOut;
+        if (n > 0 && fds[0].revents) return TIdWaitResult::WokenUp;
+        if (n > 0 && fds[1].revents) return TIdWaitResult::Ready;
+        // Not expected to fail but by a signal; if it does, neither spin nor overstay.
+        if (n < 0 && errno != EINTR) std::this_thread::sleep_for(milliseconds(1));
+        if (bounded && steady_clock::now() >= deadline) return TIdWaitResult::TimedOut;
     }
 }
