@@ -14,6 +14,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 // ---- writing a file in one piece -------------------------------------------------------------
@@ -312,12 +313,13 @@ constexpr std::size_t maxGifColours = 256;
 // false as soon as `lookup` returns -1.
 template <class Lookup>
 bool IndexPixels(const QImage& image, std::vector<std::uint8_t>& indices, Lookup lookup) {
+    const int width = image.width(), height = image.height();
     std::uint8_t* out = indices.data();
     std::uint32_t last = 0xFFFFFFFFu;
     std::uint8_t lastIndex = 0;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const std::uint32_t* row = Row(image, y);
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const std::uint32_t c = row[x] & 0xFFFFFFu;
             if (c != last) {
                 const int index = lookup(c);
@@ -331,25 +333,46 @@ bool IndexPixels(const QImage& image, std::vector<std::uint8_t>& indices, Lookup
     return true;
 }
 
+// An index per colour, by open addressing in a table kept at most a quarter full.
+class ColourTable {
+public:
+    explicit ColourTable(std::size_t colours)
+        : bits_(std::max(4, int(std::bit_width(4 * std::max<std::size_t>(colours, 1) - 1)))),
+          keys_(std::size_t(1) << bits_, 0), values_(keys_.size(), 0) {}
+
+    // The slot that holds `c`, or the empty one where it belongs.
+    std::size_t Find(std::uint32_t c) const {
+        std::size_t s = (c * 2654435761u) >> (32 - bits_);
+        while (keys_[s] != 0 && keys_[s] != c + 1)
+            s = (s + 1) & (keys_.size() - 1);
+        return s;
+    }
+    bool Holds(std::size_t slot) const { return keys_[slot] != 0; }
+    void Put(std::size_t slot, std::uint32_t c, std::uint8_t index) {
+        keys_[slot] = c + 1;
+        values_[slot] = index;
+    }
+    int Index(std::size_t slot) const { return values_[slot]; }
+
+private:
+    int bits_;
+    std::vector<std::uint32_t> keys_; // colour + 1; 0 = empty
+    std::vector<std::uint8_t> values_;
+};
+
 // Indexes the picture with its own colours; false when it has more than 256.
 bool IndexExactly(const QImage& image, std::vector<std::uint32_t>& map,
                   std::vector<std::uint8_t>& indices) {
-    // Open addressing, at most a quarter full: slot value colour + 1 (0 = empty).
-    constexpr std::size_t tableSlots = 1024;
-    std::uint32_t keys[tableSlots] = {};
-    std::uint8_t values[tableSlots] = {};
+    ColourTable table(maxGifColours);
     map.clear();
     return IndexPixels(image, indices, [&](std::uint32_t c) {
-        std::size_t s = (c * 2654435761u) >> 22;
-        while (keys[s] != 0 && keys[s] != c + 1)
-            s = (s + 1) & (tableSlots - 1);
-        if (keys[s] == 0) {
+        const std::size_t slot = table.Find(c);
+        if (!table.Holds(slot)) {
             if (map.size() == maxGifColours) return -1;
-            keys[s] = c + 1;
-            values[s] = std::uint8_t(map.size());
+            table.Put(slot, c, std::uint8_t(map.size()));
             map.push_back(c);
         }
-        return int(values[s]);
+        return table.Index(slot);
     });
 }
 
@@ -360,24 +383,28 @@ struct Histogram {
 };
 
 Histogram CountColours(const QImage& image) {
-    const std::size_t n = std::size_t(image.width()) * image.height();
-    std::vector<std::uint32_t> a(n), b(n);
+    const int width = image.width(), height = image.height();
+    const std::size_t n = std::size_t(width) * height;
+    auto first = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+    auto second = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+    std::uint32_t* a = first.get();
+    std::uint32_t* b = second.get();
     std::size_t i = 0;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const std::uint32_t* row = Row(image, y);
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             a[i++] = row[x] & 0xFFFFFFu;
     }
     // Radix sort of the 24-bit colours, two passes of 12 bits.
     for (int shift = 0; shift < 24; shift += 12) {
         std::vector<std::size_t> start(4097, 0);
-        for (std::uint32_t c : a)
-            ++start[((c >> shift) & 0xFFF) + 1];
+        for (std::size_t k = 0; k < n; ++k)
+            ++start[((a[k] >> shift) & 0xFFF) + 1];
         for (std::size_t k = 1; k < start.size(); ++k)
             start[k] += start[k - 1];
-        for (std::uint32_t c : a)
-            b[start[(c >> shift) & 0xFFF]++] = c;
-        a.swap(b);
+        for (std::size_t k = 0; k < n; ++k)
+            b[start[(a[k] >> shift) & 0xFFF]++] = a[k];
+        std::swap(a, b);
     }
     Histogram h;
     for (std::size_t k = 0; k < n;) {
@@ -510,13 +537,10 @@ void IndexByQuantising(const QImage& image, std::vector<std::uint32_t>& map,
                        std::vector<std::uint8_t>& indices) {
     const Histogram h = CountColours(image);
     map = CutColours(h);
-    std::vector<std::uint8_t> nearest(h.colours.size());
-    for (std::size_t k = 0; k < h.colours.size(); ++k)
-        nearest[k] = Nearest(h.colours[k], map);
-    IndexPixels(image, indices, [&](std::uint32_t c) {
-        const auto at = std::lower_bound(h.colours.begin(), h.colours.end(), c);
-        return int(nearest[std::size_t(at - h.colours.begin())]);
-    });
+    ColourTable nearest(h.colours.size());
+    for (std::uint32_t c : h.colours)
+        nearest.Put(nearest.Find(c), c, Nearest(c, map));
+    IndexPixels(image, indices, [&](std::uint32_t c) { return nearest.Index(nearest.Find(c)); });
 }
 
 } // namespace
@@ -673,9 +697,10 @@ std::vector<std::uint8_t> EncodeBmp(const QImage& picture) {
     PutLe(h + 34, std::uint32_t(pixelBytes), 4);
 
     std::uint8_t* out = bytes.data() + headers;
+    const int width = image.width();
     for (int y = image.height() - 1; y >= 0; --y, out += stride) {
         const std::uint32_t* row = Row(image, y);
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             out[3 * x] = std::uint8_t(row[x]);
             out[3 * x + 1] = std::uint8_t(row[x] >> 8);
             out[3 * x + 2] = std::uint8_t(row[x] >> 16);

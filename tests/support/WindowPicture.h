@@ -34,7 +34,8 @@ inline QImage WindowLikePicture(int width = 1100, int height = 700) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = left; x < right; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            int level = 40 + int((seed >> 24) % 50);
+            // Averaged spectra: noise a few palette steps either side of the floor.
+            int level = 40 + int((seed >> 28) + ((seed >> 20) & 15));
             if (x % 173 == 31 || x % 251 == 7) level = 200 + int((seed >> 16) % 40);
             if (((x - y / 3) & 63) < 3 && (y / 20) % 2 == 0) level = 170;
             row[x] = palette[std::min(level, 255)];
