@@ -4,6 +4,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -26,15 +28,35 @@ namespace {
                       "\": " + std::generic_category().message(error));
 }
 
+// The file a path names: a symbolic link (a capture linked into a web server's folder) is
+// followed to its target, which is then replaced, as writing through the link would.
+std::string FollowLinks(const std::string& path) {
+    std::string p = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n < 0 || std::size_t(n) >= target.size()) return p; // let the write report it
+        target.resize(std::size_t(n));
+        const std::size_t slash = p.rfind('/');
+        p = target.starts_with('/') || slash == std::string::npos ? target
+                                                                  : p.substr(0, slash + 1) + target;
+    }
+    ThrowWriteError(path, ELOOP);
+}
+
 // Removes the temporary file unless it has been renamed into place.
 class TemporaryFile {
 public:
-    TemporaryFile(const std::string& finalPath) : finalPath_(finalPath) {
-        const std::size_t slash = finalPath.rfind('/');
+    // `path` names the file in errors; `target` is where it goes.
+    TemporaryFile(const std::string& path, const std::string& target)
+        : path_(path), target_(target) {
+        const std::size_t slash = target.rfind('/');
         const std::string folder =
-            slash == std::string::npos ? std::string() : finalPath.substr(0, slash + 1);
-        std::string base = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
-        if (base.empty()) ThrowWriteError(finalPath, EISDIR);
+            slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+        if (base.empty()) ThrowWriteError(path, EISDIR);
 
         static std::atomic<unsigned long> serial{0};
         // Many tries only when stale temporary files of a crashed run share this process id.
@@ -43,18 +65,18 @@ public:
             const std::string suffix =
                 "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
             const std::size_t room = NAME_MAX - 1 - suffix.size();
-            path_ = folder + "." + base.substr(0, std::min(base.size(), room)) + suffix;
+            temporary_ = folder + "." + base.substr(0, std::min(base.size(), room)) + suffix;
             // 0666 less the umask, as any new file of the user's gets: a web server may read it.
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0 || errno != EEXIST) break;
         }
-        if (fd_ < 0) ThrowWriteError(finalPath, errno);
+        if (fd_ < 0) ThrowWriteError(path, errno);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (!renamed_) ::unlink(path_.c_str());
+        if (!renamed_) ::unlink(temporary_.c_str());
     }
 
     void Write(std::span<const std::uint8_t> bytes) {
@@ -62,7 +84,7 @@ public:
             const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
             if (n < 0) {
                 if (errno == EINTR) continue;
-                ThrowWriteError(finalPath_, errno);
+                ThrowWriteError(path_, errno);
             }
             bytes = bytes.subspan(std::size_t(n));
         }
@@ -70,17 +92,18 @@ public:
 
     // On the disk first, then under the final name: a crash in between leaves the old file.
     void Commit() {
-        if (::fsync(fd_) != 0) ThrowWriteError(finalPath_, errno);
+        if (::fsync(fd_) != 0) ThrowWriteError(path_, errno);
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0) ThrowWriteError(finalPath_, errno);
-        if (::rename(path_.c_str(), finalPath_.c_str()) != 0) ThrowWriteError(finalPath_, errno);
+        if (::close(fd) != 0) ThrowWriteError(path_, errno);
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) ThrowWriteError(path_, errno);
         renamed_ = true;
     }
 
 private:
-    std::string finalPath_;
     std::string path_;
+    std::string target_;
+    std::string temporary_;
     int fd_ = -1;
     bool renamed_ = false;
 };
@@ -88,7 +111,7 @@ private:
 } // namespace
 
 void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes) {
-    TemporaryFile file(path);
+    TemporaryFile file(path, FollowLinks(path));
     file.Write(bytes);
     file.Commit();
 }

@@ -7,7 +7,8 @@
 // folder, flushed to the disk and only then renamed over the final name, so a reader (an upload,
 // a web page) finds either the old picture or the new one. A failed write removes its temporary
 // file, leaves an existing file of the final name as it was and raises EWriteError naming the
-// path and the reason. Paths are used as given: no shell, no expansion of "~" or "$".
+// path and the reason. Paths are used as given: no shell, no expansion of "~" or "$". A path that
+// is a symbolic link has the file it points to replaced, the link staying as it is.
 
 #include "Graphics.h"
 #include "Sets.h"

@@ -800,6 +800,38 @@ TEST(Files, NamesAreUsedExactlyAsGiven) {
     EXPECT_EQ(folder.Listing(), std::set<std::string>(std::begin(names), std::end(names)));
 }
 
+TEST(Files, ALinkedNameHasItsTargetReplacedAndStaysALink) {
+    Folder folder;
+    fs::create_directory(folder / "www");
+    const auto first = BitmapOf(FewColourPicture(6, 4, 5));
+    const auto second = BitmapOf(FewColourPicture(6, 4, 9));
+    struct Case {
+        const char* link;
+        const char* target; // as the link holds it
+        const char* file;   // where the picture lands
+    };
+    const Case cases[] = {{"relative.bmp", "www/relative.bmp", "www/relative.bmp"},
+                          {"absolute.bmp", "", "www/absolute.bmp"},
+                          {"dangling.bmp", "www/not yet.bmp", "www/not yet.bmp"},
+                          {"chain.bmp", "relative.bmp", "www/relative.bmp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string target = *c.target ? c.target : folder / c.file;
+        fs::create_symlink(target, folder / c.link);
+        first->SaveToFile(folder / c.link);
+        second->SaveToFile(folder / c.link);
+        EXPECT_TRUE(fs::is_symlink(folder / c.link));
+        EXPECT_EQ(fs::read_symlink(folder / c.link), target);
+        EXPECT_EQ(Compare(ReadWithQt(folder / c.file), second->Image()).max, 0);
+    }
+    EXPECT_EQ(folder.Listing(), (std::set<std::string>{"www", "relative.bmp", "absolute.bmp",
+                                                       "dangling.bmp", "chain.bmp"}));
+    std::set<std::string> www;
+    for (const auto& e : fs::directory_iterator(folder.Path() / "www"))
+        www.insert(e.path().filename().string());
+    EXPECT_EQ(www, (std::set<std::string>{"relative.bmp", "absolute.bmp", "not yet.bmp"}));
+}
+
 TEST(Files, ANameOfTheLongestLengthWorks) {
     Folder folder;
     const std::string name = std::string(251, 'n') + ".bmp"; // 255 bytes, the most a name has
