@@ -399,6 +399,26 @@ TEST(EveryFormat, AnEmptyPictureIsRefusedAndNoFileIsMade) {
     EXPECT_TRUE(folder.Listing().empty());
 }
 
+TEST(EveryFormat, APictureTooWideForTheFormatIsRefusedAndNoFileIsMade) {
+    // GIF holds 16-bit sizes, baseline JPEG at most 65500 a side, libpng a million by default.
+    const std::pair<Format, int> cases[] = {
+        {Format::Gif, 65536}, {Format::Jpeg, 65501}, {Format::Png, 1000001}};
+    Folder folder;
+    for (auto [format, width] : cases) {
+        SCOPED_TRACE(Name(format));
+        QImage wide(width, 1, QImage::Format_RGB32);
+        wide.fill(Qt::gray);
+        try {
+            Save(format, *BitmapOf(wide), folder / (std::string("wide.") + Name(format)));
+            ADD_FAILURE() << "no error";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_NE(std::string(e.what()).find(std::to_string(width)), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_TRUE(folder.Listing().empty());
+}
+
 // ---- BMP -------------------------------------------------------------------------------------
 
 TEST(Bmp, IsAWindowsBitmapOf24BitsBottomUpWithRowsPaddedTo4Bytes) {
