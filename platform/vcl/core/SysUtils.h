@@ -22,3 +22,7 @@ class EInvalidOperation : public Exception {
 public:
     using Exception::Exception;
 };
+
+// printf into a string of the length the text needs: no text is ever cut (a path of any length
+// keeps its end in a message).
+std::string SPrintf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
