@@ -28,6 +28,29 @@ void AppendFixed(std::string& text, double value, int digits) {
     if (ec == std::errc()) text.append(buffer, end);
 }
 
+void AppendLevel(std::string& text, float level) {
+    // A float has 24 significant bits and 1000 needs 10, so the product is exact in a double:
+    // rounding it to an integer, exact halves to even, rounds as printf rounds the exact value.
+    const double scaled = static_cast<double>(level) * 1000;
+    if (!(std::fabs(scaled) < 1e15)) { // infinite, not a number, or beyond the digits below
+        AppendFixed(text, level, 3);
+        return;
+    }
+    auto n = static_cast<unsigned long long>(std::fabs(std::nearbyint(scaled)));
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    for (int i = 0; i < 3; ++i, n /= 10)
+        *--p = static_cast<char>('0' + n % 10);
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (std::signbit(level)) *--p = '-'; // printf keeps the sign of a value that rounds to 0
+    text.append(p, end);
+}
+
 float LineLevel(double power, double fullScaleRef) {
     double quotient = power / fullScaleRef;
     if (!(quotient >= 1e-8)) quotient = 1e-8; // also a quotient that is not a number
@@ -53,7 +76,7 @@ void AppendSpectrumLine(std::string& text, const SYSTEMTIME& time, const TNewest
     AppendPadded(text, static_cast<int>(line.Power.size()), 1);
     text += ", ";
     for (const double power : line.Power) {
-        AppendFixed(text, LineLevel(power, line.FullScaleRef), 3);
+        AppendLevel(text, LineLevel(power, line.FullScaleRef));
         text += ',';
     }
     // The last separator goes: the final comma, or with no points the blank after the count.

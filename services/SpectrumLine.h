@@ -17,6 +17,10 @@ class TMainFormState;
 // Appends the value as printf's "%.<digits>f" writes it in the C locale.
 void AppendFixed(std::string& text, double value, int digits);
 
+// Appends a level as printf's "%.3f" writes the float (widened to double), by a shorter road
+// than AppendFixed: a line holds up to 2048 of them and is made inside the FFT step.
+void AppendLevel(std::string& text, float level);
+
 // The level of one power value: 20 log10 of its quotient by the 0 dB reference, held as a
 // 32-bit float. A quotient below 1e-8, or one that is not a number, gives the floor -160.
 float LineLevel(double power, double fullScaleRef);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -93,6 +95,43 @@ TEST(SpectrumLineText, FixedNumbersAreThoseOfPrintfForManyValues) {
         AppendFixed(six, v, 6);
         ASSERT_EQ(three, Printf("%.3f", v)) << v;
         ASSERT_EQ(six, Printf("%.6f", v)) << v;
+    }
+}
+
+TEST(SpectrumLineText, LevelsAreThoseOfPrintfForManyFloats) {
+    std::vector<float> levels = {0.0f,
+                                 -0.0f,
+                                 0.0625f,
+                                 -0.0625f,
+                                 0.1875f,
+                                 -160.0f,
+                                 1e-30f,
+                                 -1e-30f,
+                                 0.0004f,
+                                 -0.0004f,
+                                 0.0005f,
+                                 6.0206f,
+                                 1e11f,
+                                 -3e12f,
+                                 1e20f,
+                                 3e38f,
+                                 -3e38f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    // Every 1999th float from -262144 to 262144, and every multiple of 1/64 in [-200, 200]
+    // (exact halves of the last digit among them).
+    const auto last = std::bit_cast<std::uint32_t>(262144.0f);
+    for (std::uint32_t bits = 0; bits < last; bits += 1999) {
+        levels.push_back(std::bit_cast<float>(bits));
+        levels.push_back(-std::bit_cast<float>(bits));
+    }
+    for (int i = -200 * 64; i <= 200 * 64; ++i)
+        levels.push_back(i / 64.0f);
+    for (float level : levels) {
+        std::string text;
+        AppendLevel(text, level);
+        ASSERT_EQ(text, Printf("%.3f", level)) << level;
     }
 }
 
