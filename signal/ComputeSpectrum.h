@@ -31,11 +31,11 @@ extern IppFloatArray ZeroImag;  // N zeros: imaginary part of the transform's in
 extern IppComplexArray CplxIn;  // N complex
 extern IppComplexArray CplxOut; // N complex
 
-// The newest line as the step made it: a copy of its power values (taken from the layout's
-// array in force) together with the start frequency, bin width and 0 dB reference they were
-// computed for. The spectrum lines of the file
-// log and the UDP output are built from this record, never from the form's current values,
-// which a mode, view or size change alters before the next step has made a line for them.
+// The newest line as the step made it: a copy of its power values (those it stored in the
+// layout's array) with the start frequency, bin width and 0 dB reference they were computed
+// for. The spectrum lines of the file log and the UDP output are built from this record, never
+// from the form's current values, which a mode, view or size change alters before the next
+// step has made a line for them (and a resize re-makes the power arrays).
 // Written by the step under SpectrumLock; readers hold SpectrumLock while they read it.
 struct TNewestLine {
     bool Made = false; // false until the first spectrum of the process
