@@ -1,29 +1,16 @@
 // Drawing costs the windows pay on every waterfall line and spectrum update: the 1:1 copy of
 // the waterfall picture, the stretched copy of the spectrum picture, text and a ruler repaint.
 
+#include "BenchApplication.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "TScale.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 namespace {
-
-// One offscreen application for the drawing benchmarks (fonts and windows need it).
-void NeedApplication() {
-    static int argc = 1;
-    static char name[] = "tovi_bench";
-    static char* argv[] = {name, nullptr};
-    static const bool made = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        new QApplication(argc, argv); // lives until the process ends
-        return true;
-    }();
-    (void)made;
-}
 
 void BM_CanvasDrawWaterfall(benchmark::State& state) {
     TBitmap gram, window;

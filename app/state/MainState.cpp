@@ -1,8 +1,7 @@
 #include "MainState.h"
 
 #include "Dialogs.h"
-
-#include <cstdio>
+#include "SysUtils.h"
 
 TMainFormState* MainForm = nullptr;
 
@@ -34,6 +33,8 @@ std::atomic<bool> Exiting{false};
 std::atomic<bool> FtpBusy{false}, UploadEnabled{false}, UploadAborted{false};
 std::atomic<int> PendingCaptures{0};
 bool StayOnTop = false, StartMinimized = false, ReapplyMode = false;
+bool PromptsAllowed = false;
+bool LoadingNamedSet = false;
 int TickSeconds = 0, CaptureSeconds = 0;
 TClock PrevClock;
 std::atomic<int> ReplayedSamples{0};
@@ -59,23 +60,11 @@ void WarnBox(const std::string& text) {
     MessageBox(MsgOwner, text, "Tovi V2", MB_OK | MB_ICONWARNING);
 }
 
-namespace {
-
-// A rate as the caption shows it: the shortest text of at most 15 significant digits (48000,
-// 47999.5).
-std::string FloatText(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15G", value);
-    return text;
-}
-
-} // namespace
-
 void TMainFormState::ShowMainCaption() {
     CaptionText = "Tovi V2 - build 056, Input Source = " + CardChoice.DeviceName;
     const std::string setName = !SetName.empty() && SetName[0] == '*' ? "Last Used" : SetName;
     SetMainCaption(CaptionText + "         Settings Loaded = " + setName +
-                   "     Sampling rate = " + FloatText(SampleRate));
+                   "     Sampling rate = " + FloatToStr(SampleRate));
 }
 
 void TMainFormState::SharedModeForVirtualDevice() {

@@ -81,7 +81,9 @@ public:
     bool Utime = false;
     int GrStatus = 0;
     int VerticalInc = 0;
-    bool Centering = true;
+    // 0: the command line gave neither switch (the settings set decides), 1 "center",
+    // 2 "nocenter"; a click on the waterfall centres it only at 1.
+    int Centering = 0;
     bool ExclAudio = true;
     bool AutoRun = false;
     bool CaptSet = false;
@@ -98,6 +100,9 @@ public:
     bool AutoStartLog = false;
     int FTPPort = 21;
     bool PolyFFT = false;
+    // The window positions as last loaded; the first show and the settings commands move the
+    // main window and the spectrum window there. A save writes the windows' own positions.
+    int TopPos = 0, LeftPos = 0, SpTopPos = 0, SpLeftPos = 0;
 
     // ---- run-time fields without a key ----
     std::atomic<bool> Running{false};
@@ -141,11 +146,21 @@ public:
     std::string CaptionText;
     std::string TimeStamp;
     std::string SetName;
+    std::string IniPath; // the settings file last found by a load, valid or not
     TThread* GetBufferThread = nullptr;
     TThread* QueThread = nullptr;
     TThread* CaptureThread = nullptr;
     TThread* FtpThread = nullptr;
     TThread* UdpSender = nullptr;
+
+    // ---- modes, speeds and ranges (Modes.h, Speeds.h, Ranges.h) ----
+    std::string BinSizeText;      // the bin-size label, read by the spectrum window
+    std::string SpeedText;        // speed word and privilege mark, the end of the Mode label
+    int AutoTickInterval = 0;     // seconds, from the speed table
+    int LastSpeed = 0;            // Speed at the previous ApplyModeSpeed
+    int NominalRate = 48000;      // card rate of the last fixed range; the automatic rate takes it
+    double DisplayOffset = 0;     // where a shifted range's centre shows: 150 Hz, 0 in base band
+    bool RateOk = true;           // the last range's rate check
 
     // Per-line arrays of the newest waterfall line, at most 2048 points.
     static constexpr int MaxLinePoints = 2048;
@@ -247,6 +262,11 @@ extern std::atomic<bool> Exiting;
 extern std::atomic<bool> FtpBusy, UploadEnabled, UploadAborted;
 extern std::atomic<int> PendingCaptures;
 extern bool StayOnTop, StartMinimized, ReapplyMode;
+// Set by the settings reader for a set named "*..." or containing "LastUsed" (which then also
+// take the sound card from the file), cleared for other sets; set by the user-rate handler.
+extern bool PromptsAllowed;
+// A set chosen from the settings list is being loaded and applied: the user range asks nothing.
+extern bool LoadingNamedSet;
 extern int TickSeconds, CaptureSeconds;
 extern TClock PrevClock;
 extern std::atomic<int> ReplayedSamples;

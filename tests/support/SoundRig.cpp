@@ -1,23 +1,23 @@
 #include "SoundRig.h"
 
+#include "ProcessGroup.h"
+
 #include <jack/jack.h>
 #include <portaudio.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -142,32 +142,8 @@ void TSoundRig::StartServer() {
     const std::string rate = std::to_string(options_.Rate);
     std::vector<std::string> args = {jackd, "-n", serverName_, "--no-realtime", "-d", "dummy", "-r",
                                      rate,  "-p", "512"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const int nameLock = nameLock_;
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-        // The server holds its name's lock too, so the name stays taken until it has ended.
-        ::fcntl(nameLock, F_SETFD, 0);
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::setpgid(child, child); // also from here, so the group exists whichever runs first
-    server_ = child;
+    // The server holds its name's lock too, so the name stays taken until it has ended.
+    server_ = StartProcessGroup(args, {.LogPath = log, .InheritFd = nameLock_});
 }
 
 bool TSoundRig::ServerAnswers(const std::string& name) {
@@ -257,24 +233,9 @@ void TSoundRig::WaitUntilReady() {
 }
 
 void TSoundRig::StopServer() {
-    if (server_ <= 0) return;
-    ::kill(-server_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    int status = 0;
-    while (::waitpid(server_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(-server_, SIGKILL);
-            ::waitpid(server_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    server_ = -1;
+    StopProcessGroup(server_);
 }
 
 std::string TSoundRig::ServerLog() const {
-    std::ifstream log(fs::path(folder_) / "jackd.log");
-    std::stringstream text;
-    text << log.rdbuf();
-    return text.str();
+    return ReadTextFile((fs::path(folder_) / "jackd.log").string());
 }

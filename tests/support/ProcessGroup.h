@@ -1,0 +1,26 @@
+#pragma once
+// Test servers run as child programs: each in a process group of its own (so that stopping it
+// also stops whatever it started) that is killed when the test process dies, so a crashed test
+// leaves nothing running.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct TChildOptions {
+    // stderr goes to this file (created owner-only); so does stdout, unless StdoutFd is given.
+    std::string LogPath;
+    int StdoutFd = -1;
+    // A descriptor the child keeps (all others close at exec), as a lock it must hold too.
+    int InheritFd = -1;
+};
+
+// Starts args[0] (a full path) with the arguments; throws std::runtime_error when fork fails.
+pid_t StartProcessGroup(const std::vector<std::string>& args, const TChildOptions& options);
+
+// SIGTERM to the group, SIGKILL after 5 s, and the child reaped; sets pid to -1. Does nothing
+// for a pid of 0 or less.
+void StopProcessGroup(pid_t& pid);
+
+// The whole file as text (empty when it cannot be read).
+std::string ReadTextFile(const std::string& path);
