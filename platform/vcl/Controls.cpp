@@ -850,12 +850,6 @@ bool runKeyRelease(TWinControl* control, QKeyEvent* e) {
     return key == 0;
 }
 
-// Focus moving between controls is OnEnter/OnExit; the window losing or regaining the
-// activation, or a menu popping up, is not.
-bool focusMoved(const QFocusEvent* e) {
-    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
-}
-
 // Hands Enter and Esc that no control used to the window's form as dialog keys.
 void offerDialogKey(TWinControl* control, const QKeyEvent* e) {
     WORD key = VirtualKeyFromQt(e->key());
@@ -865,6 +859,22 @@ void offerDialogKey(TWinControl* control, const QKeyEvent* e) {
 }
 
 } // namespace
+
+// The focus moving from control to control is OnExit and OnEnter; the window losing or getting
+// back the activation, or a menu popping up, is not, unless the focus comes back to another
+// control than the one that had it (the first control of a window shown).
+void TWinControl::FocusEntered(const QFocusEvent* e) {
+    if (e->reason() == Qt::PopupFocusReason) return;
+    TWinControl* top = TopLevelOf(this);
+    if (e->reason() == Qt::ActiveWindowFocusReason && top && top->focused_ == widget_) return;
+    if (top) top->focused_ = widget_;
+    DoEnter();
+}
+
+void TWinControl::FocusLeft(const QFocusEvent* e) {
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    DoExit();
+}
 
 NativeInput::NativeInput(TWinControl* owner, QObject* parent) : QObject(parent), owner_(owner) {}
 
@@ -880,10 +890,10 @@ bool NativeInput::eventFilter(QObject* watched, QEvent* e) {
         GuardHandler([&] { used = runKeyRelease(owner_, static_cast<QKeyEvent*>(e)); });
         break;
     case QEvent::FocusIn:
-        if (focusMoved(static_cast<QFocusEvent*>(e))) GuardHandler([&] { owner_->DoEnter(); });
+        GuardHandler([&] { owner_->FocusEntered(static_cast<QFocusEvent*>(e)); });
         break;
     case QEvent::FocusOut:
-        if (focusMoved(static_cast<QFocusEvent*>(e))) GuardHandler([&] { owner_->DoExit(); });
+        GuardHandler([&] { owner_->FocusLeft(static_cast<QFocusEvent*>(e)); });
         break;
     default:
         break;
@@ -981,12 +991,12 @@ void TWinHost::keyReleaseEvent(QKeyEvent* e) {
 
 void TWinHost::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
-    if (owner_ && focusMoved(e)) GuardHandler([&] { owner_->DoEnter(); });
+    if (owner_) GuardHandler([&] { owner_->FocusEntered(e); });
 }
 
 void TWinHost::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
-    if (owner_ && focusMoved(e)) GuardHandler([&] { owner_->DoExit(); });
+    if (owner_) GuardHandler([&] { owner_->FocusLeft(e); });
 }
 
 void TWinHost::resizeEvent(QResizeEvent*) {

@@ -19,6 +19,7 @@
 
 class QWidget;
 class QCursor;
+class QFocusEvent;
 class TWinControl;
 class TWinHost;
 
@@ -290,7 +291,10 @@ private:
     friend class TControl;
     friend class TControlCanvas;
     friend class TWinHost;
+    friend class NativeInput;
     void InsertControl(TControl* c);
+    void FocusEntered(const QFocusEvent* e);
+    void FocusLeft(const QFocusEvent* e);
     void RemoveControl(TControl* c);
     void ResizeSurface();
     void FlushInvalid();
@@ -303,6 +307,7 @@ private:
     void HostLeave();
 
     QPointer<QWidget> widget_;
+    QPointer<QWidget> focused_; // of a top-level window: the control that had the focus last
     int clientTop_ = 0;
     bool hasSurface_ = true;
     QImage surface_;

@@ -151,6 +151,7 @@ void applyColours(QWidget* w, TColor back, TColor text, QPalette::ColorRole back
 
 // Check boxes, radio buttons: their rectangle in their colour, the caption in the font's.
 void applyButtonColours(QWidget* w, const TControl& c) {
+    w->setBackgroundRole(QPalette::Window);
     w->setAutoFillBackground(true);
     applyColours(w, c.GetColor(), c.Font->Color, QPalette::Window, QPalette::WindowText);
     w->setFont(c.Font->ToQFont());
@@ -487,6 +488,13 @@ TMemo::TMemo(TComponent* AOwner)
             if (OnChange) OnChange(this);
         });
     });
+    // A memo that has just been given a line at its end keeps its end in view while the text
+    // is laid out, until the user scrolls elsewhere.
+    QScrollBar* bar = edit_->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::rangeChanged, edit_, [this, bar](int, int max) {
+        if (followEnd_) bar->setValue(max);
+    });
+    QObject::connect(bar, &QScrollBar::actionTriggered, edit_, [this](int) { followEnd_ = false; });
     SetScrollBars(ssNone);
     ApplyWrap();
     applyTextColours(edit_, *this);
@@ -511,10 +519,11 @@ void TMemo::ShowLines() {
         edit_->setPlainText(text.join('\n'));
         ApplyWrap();
     }
-    if (lines_->LastChangeAppended()) {
+    followEnd_ = lines_->LastChangeAppended();
+    if (followEnd_) {
         // The line just added is the one to see.
         edit_->moveCursor(QTextCursor::End);
-        edit_->ensureCursorVisible();
+        edit_->verticalScrollBar()->setValue(edit_->verticalScrollBar()->maximum());
     }
 }
 

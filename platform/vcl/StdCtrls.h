@@ -274,6 +274,7 @@ private:
     QTextEdit* edit_;
     std::unique_ptr<TStrings> lines_;
     bool showing_ = false; // the program, not the user, changes the text
+    bool followEnd_ = false;
     TScrollStyle scrollBars_ = ssNone;
     bool wordWrap_ = true;
     TAlignment alignment_ = taLeftJustify;
