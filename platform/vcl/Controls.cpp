@@ -830,7 +830,7 @@ bool runKeyPress(TWinControl* control, QWidget* receiver, QKeyEvent* e) {
     }
     if (ch == typed) return false;
     const QChar c(ch);
-    const int code = c.isLetterOrNumber() ? c.toUpper().unicode() : Qt::Key_unknown;
+    const int code = c.isLetterOrNumber() ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
     QKeyEvent changed(QEvent::KeyPress, code, e->modifiers(), QString(c));
     resending = true;
     QCoreApplication::sendEvent(receiver, &changed);

@@ -49,6 +49,8 @@ void TPaintBox::Paint() {
 // ---- TPanel --------------------------------------------------------------------------------
 
 TPanel::TPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+    // A colour of its own, as the class library's panels have; ParentColor makes it follow.
+    Color = clBtnFace;
     SetBounds(0, 0, 185, 41);
     ControlStyle |= csAcceptsControls;
 }

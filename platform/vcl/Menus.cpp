@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -64,9 +65,11 @@ QKeySequence keySequenceOf(TShortCut s) {
 TMenuItem::TMenuItem(TComponent* AOwner)
     : TComponent(AOwner), action_(std::make_unique<QAction>()) {
     QObject::connect(action_.get(), &QAction::triggered, action_.get(), [this] {
-        // Qt has already flipped a checkable action; the item's own state decides.
+        // Qt has already flipped a checkable action; the item's own state decides. The
+        // handler may free the item (and its action).
+        const QPointer<QAction> alive = action_.get();
         GuardHandler([this] { Click(); });
-        SyncAction();
+        if (alive) SyncAction();
     });
     SyncAction();
 }

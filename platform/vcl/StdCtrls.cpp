@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
@@ -260,6 +261,7 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, new QCheckBox) {
     SetBounds(0, 0, 97, 17);
     // Qt has already moved the box on; the state cycle is the class library's.
     QObject::connect(box_, &QCheckBox::clicked, box_, [this] {
+        const QPointer<QCheckBox> alive = box_; // the handler may free the box
         GuardHandler([this] {
             switch (state_) {
             case cbUnchecked:
@@ -273,7 +275,7 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, new QCheckBox) {
                 break;
             }
         });
-        SyncWidget();
+        if (alive) SyncWidget();
     });
     applyButtonColours(box_, *this);
 }
@@ -316,8 +318,9 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new QRadioB
     button_->setAutoExclusive(false);
     SetBounds(0, 0, 113, 17);
     QObject::connect(button_, &QRadioButton::clicked, button_, [this] {
+        const QPointer<QRadioButton> alive = button_; // the handler may free the button
         GuardHandler([this] { SetChecked(true); });
-        button_->setChecked(checked_);
+        if (alive) button_->setChecked(checked_);
     });
     applyButtonColours(button_, *this);
 }
@@ -592,9 +595,10 @@ TComboBox::TComboBox(TComponent* AOwner)
     combo_->setMaxVisibleItems(8);
     items_->OnChange = [this](TObject*) { SyncItems(); };
     QObject::connect(combo_, &QComboBox::activated, combo_, [this](int) {
-        GuardHandler([this] {
+        const QPointer<QComboBox> alive = combo_; // the click handler may free the box
+        GuardHandler([this, &alive] {
             Click();
-            if (OnChange) OnChange(this);
+            if (alive && OnChange) OnChange(this);
         });
     });
     QObject::connect(combo_, &QComboBox::editTextChanged, combo_, [this] {

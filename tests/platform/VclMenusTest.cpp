@@ -298,6 +298,14 @@ TEST_F(MainMenu, FreeingAnItemFreesItsSubItemsAndLeavesItsParent) {
     EXPECT_EQ(mode->SubMenu(), nullptr) << "without sub-items the entry is a command";
 }
 
+TEST_F(MainMenu, AClickHandlerMayFreeItsItem) {
+    TMenuItem* item = MakeItem(form.get(), mode, "Rebuild");
+    item->AutoCheck = true;
+    item->OnClick = [&](TObject*) { mode->Clear(); };
+    item->Action()->trigger();
+    EXPECT_EQ(mode->Count(), 0);
+}
+
 TEST(MainMenus, AFormAndItsMenuMayGoInEitherOrder) {
     {
         // Menu made before the form's items: the form goes first, then the menu and items.

@@ -96,6 +96,16 @@ TEST_F(CheckBoxes, AUsersClickCyclesTheStateAndRunsOnClick) {
     EXPECT_EQ(box->Box()->checkState(), Qt::PartiallyChecked);
 }
 
+TEST_F(CheckBoxes, AClickHandlerMayFreeItsControl) {
+    auto* box = Place<TCheckBox>(form.get(), 10, 10, 150, 17);
+    auto* radio = Place<TRadioButton>(form.get(), 10, 30, 150, 17);
+    box->OnClick = [&](TObject*) { delete box; };
+    radio->OnClick = [&](TObject*) { delete radio; };
+    box->Box()->click();
+    radio->Button()->click();
+    EXPECT_EQ(form->ControlCount(), 0);
+}
+
 // ---- radio buttons -------------------------------------------------------------------------
 
 class RadioButtons : public OnAForm {
@@ -383,6 +393,9 @@ TEST_F(ParentColours, ControlsTakeTheirParentsColourUnlessGivenTheirOwn) {
     label->AutoSize = false;
     auto* panel = Place<TPanel>(form.get(), 100, 10, 100, 100);
     panel->BevelOuter = bvNone;
+    EXPECT_FALSE(panel->ParentColor) << "a panel has its own colour, as in the class library";
+    panel->ParentColor = true;
+    auto* group = Place<TGroupBox>(form.get(), 210, 10, 100, 100);
     auto* inner = Place<TLabel>(panel, 10, 10, 40, 17);
     inner->AutoSize = false;
     auto* box = Place<TCheckBox>(panel, 10, 50, 80, 17);
@@ -392,6 +405,8 @@ TEST_F(ParentColours, ControlsTakeTheirParentsColourUnlessGivenTheirOwn) {
     EXPECT_EQ(PixelAt(form->Surface(), 12, 12), clNavy) << "a label on the form";
     EXPECT_EQ(PixelAt(panel->Surface(), 50, 80), clNavy) << "a panel";
     EXPECT_EQ(PixelAt(panel->Surface(), 12, 12), clNavy) << "a label on the panel";
+    group->Repaint();
+    EXPECT_EQ(PixelAt(group->Surface(), 50, 50), clNavy) << "a group box";
     EXPECT_EQ(edit->Color(), clWindow) << "an edit keeps its own";
 
     // A later change of the parent's colour reaches them; a colour of their own stops that.
