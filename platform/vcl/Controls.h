@@ -20,6 +20,7 @@
 
 class QWidget;
 class QCursor;
+class QFocusEvent;
 class TWinControl;
 class TWinHost;
 
@@ -80,7 +81,10 @@ public:
     bool GetEnabled() const { return enabled_; }
     virtual void SetEnabled(bool v);
     TColor GetColor() const { return color_; }
+    // A colour of its own: the control no longer follows its parent's (ParentColor false).
     virtual void SetColor(TColor c);
+    bool GetParentColor() const { return parentColor_; }
+    void SetParentColor(bool p);
     TCursor GetCursor() const { return cursor_; }
     virtual void SetCursor(TCursor c);
     TWinControl* GetParent() const { return parent_; }
@@ -99,6 +103,9 @@ public:
     Property<bool, &TControl::GetVisible, &TControl::SetVisible> Visible{this};
     Property<bool, &TControl::GetEnabled, &TControl::SetEnabled> Enabled{this};
     Property<TColor, &TControl::GetColor, &TControl::SetColor> Color{this};
+    // Whether the control takes its parent's colour (the default, as the class library's
+    // labels, check boxes, panels ... do; edits, lists and memos have clWindow of their own).
+    Property<bool, &TControl::GetParentColor, &TControl::SetParentColor> ParentColor{this};
     Property<TCursor, &TControl::GetCursor, &TControl::SetCursor> Cursor{this};
     Property<TWinControl*, &TControl::GetParent, &TControl::SetParent> Parent{this};
     Property<TAlign, &TControl::GetAlign, &TControl::SetAlign> Align{this};
@@ -153,6 +160,8 @@ public:
 
 protected:
     virtual void FontChanged() { Invalidate(); }
+    // The colour changed (its own or the parent's that it follows).
+    virtual void ColorChanged() { Invalidate(); }
     virtual void BoundsChanged() {}
     virtual void Resize() {
         if (OnResize) OnResize(this);
@@ -165,7 +174,9 @@ private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;
     bool enabled_ = true;
+    void ChangeColor(TColor c);
     TColor color_ = clBtnFace;
+    bool parentColor_ = true;
     TCursor cursor_ = crDefault;
     TAlign align_ = alNone;
     std::string hint_;
@@ -222,6 +233,8 @@ public:
 
     HWND Handle() const;
     QWidget* Widget() const { return widget_; }
+    // Where the client area begins in the widget: below a form's menu bar, else 0.
+    int ClientTopInWidget() const { return clientTop_; }
     // The window's drawing surface (its client area), as painted so far.
     const QImage& Surface() const { return surface_; }
     QImage& Surface() { return surface_; }
@@ -251,6 +264,9 @@ public:
     virtual void KeyPress(char& Key);
     virtual void DoEnter();
     virtual void DoExit();
+    // A key that no control took (Enter, Esc), offered to the window: forms click their default
+    // or cancel button.
+    virtual void DialogKey(WORD& /*Key*/, TShiftState /*Shift*/) {}
 
 protected:
     // For windows that are a ready-made Qt widget (list boxes, edits ...) rather than a surface.
@@ -264,12 +280,22 @@ protected:
     // Top-level windows override: their widget has no parent.
     virtual QWidget* ParentWidget() const;
     void AttachWidget();
+    // Routes the key and focus events of a ready-made widget (or a part of one, such as a combo
+    // box's edit line) to the class library's handlers.
+    void HandleInputOf(QWidget* w);
+    // Moves the client area down in the widget (a form's menu bar takes the top).
+    void SetClientTopInWidget(int top);
+    // The widget's place in its parent widget (or on the screen) and size.
+    QRect WidgetGeometry() const;
 
 private:
     friend class TControl;
     friend class TControlCanvas;
     friend class TWinHost;
+    friend class NativeInput;
     void InsertControl(TControl* c);
+    void FocusEntered(const QFocusEvent* e);
+    void FocusLeft(const QFocusEvent* e);
     void RemoveControl(TControl* c);
     void ResizeSurface();
     void FlushInvalid();
@@ -284,6 +310,8 @@ private:
     void HostLeave();
 
     QPointer<QWidget> widget_;
+    QPointer<QWidget> focused_; // of a top-level window: the control that had the focus last
+    int clientTop_ = 0;
     bool hasSurface_ = true;
     QImage surface_;
     std::unique_ptr<TControlCanvas> surfaceCanvas_;
@@ -313,6 +341,9 @@ protected:
 private:
     std::unique_ptr<TCanvas> canvas_;
 };
+
+// The top-level window a control is on (itself for a window without parent), or null.
+TWinControl* TopLevelOf(TControl* control);
 
 // Calls fn and shows an exception it throws in the application's error box, as the class
 // library's message loop does for event handlers.
