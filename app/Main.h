@@ -4,14 +4,26 @@
 //   MainStartup.cpp      construction, first show, first idle turn, exit
 //   MainAcquisition.cpp  start and stop of acquisition
 //   MainLoop.cpp         timers, clock tick, idle handler, keys, painting, height
+//   MainWaterfall.cpp    the processing step: the waterfall line, palettes, peak
 //   MainPending.cpp      handlers of the parts still to come (they do nothing yet)
 
+#include "Buttons.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
+#include "AdvanceBar.h"
+#include "AutoLed.h"
+#include "DrLabel.h"
+#include "Ggauge.h"
+#include "NakedSlider.h"
+#include "TScale.h"
+#include "ThdTimer.h"
+#include "VexButt.h"
+
 #include "MainState.h"
+#include "Waterfall.h"
 
 #include <array>
 #include <functional>
@@ -20,21 +32,7 @@
 #include <string>
 #include <vector>
 
-class TAdvanceBar;
-class TAutoLed;
-class TDRLabel;
 class TDoFileLog;
-class TGroupBox;
-class THScale;
-class TNakedSlider;
-class TRadioButton;
-class TComboBox;
-class TShape;
-class TSpeedButton;
-class TThreadedTimer;
-class TVScale;
-class TVexButt;
-class Tgradgauge;
 
 // The program's arguments without Qt's own options, set before the main window is made.
 extern std::vector<std::string> CommandLineParameters;
@@ -182,7 +180,6 @@ public:
     void ApplySettings();
     void ApplyRulerBiases();
     void CallModeHandler(int mode);
-    void LogPalClick(TObject* Sender);
     void CaptStartClick(TObject* Sender);
     void CaptStopClick(TObject* Sender);
     void CaptLedClick(TObject* Sender);
@@ -193,9 +190,10 @@ public:
     void StopUdpListener();
     void EnableUploadAtStart();
     void AbortUpload();
-    void DoProcess() override;
 
     // ---- what the shared state asks of the window ----
+    void DoProcess() override;
+    void LogPalClick(TObject* Sender);
     void ApplicationTerminate() override;
     void Close() override;
     void SetMainCaption(const std::string& caption) override;
@@ -213,8 +211,15 @@ public:
     std::unique_ptr<TBitmap> GramDC, GramCopyH, GramCopyV;
     std::unique_ptr<TBitmap> CaptureBitmap;
     std::unique_ptr<TFont> LabelFont, LabelFontRotated;
-    // The time label of each waterfall column (layout "H") and row (layout "V").
-    std::vector<std::string> ColumnLabels, RowLabels;
+    // The line drawing, its palettes and its gain (MainWaterfall.cpp).
+    TWaterfall Waterfall;
+    TWaterfallPictures Pictures() const {
+        return {GramDC.get(), GramCopyH.get(), GramCopyV.get()};
+    }
+    void DrawWaterfallLine();
+    void LinPalClick(TObject* Sender);
+    void NewPalClick(TObject* Sender);
+    void SunriseClick(TObject* Sender);
     static constexpr TColor BackColor = TColor(7618580);
     // Lines drawn so far: the idle handler redraws the read-out only after a new one.
     unsigned LinesDrawn = 0;
@@ -233,6 +238,8 @@ public:
     // The time the clock tick reads (UTC or local); a test may set the clock.
     void ReadTime(SYSTEMTIME& time, bool utc) const;
     std::function<void(SYSTEMTIME& time, bool utc)> TimeSource;
+    // The start-up work of the first idle turn has run (tests of later turns set it).
+    bool FirstIdleDone = false;
     // Processing steps run so far.
     unsigned ProcessSteps = 0;
 
@@ -254,7 +261,6 @@ private:
 
     bool CpuRefused = false;
     bool ClockStarted = false;
-    bool FirstIdleDone = false;
     bool ExitStarted = false;
     bool ExitDone = false;
     int WavReadTicks = 0;

@@ -75,7 +75,7 @@ int TMainForm::EndWorkers() {
     // past this bound the process ends without them.
     using namespace std::chrono;
     const auto limit = steady_clock::now() + seconds(30);
-    if (FileLogThread) FileLogThread->Finish();
+    if (FileLogThread) FileLogThread->Stop();
     if (FtpThread) {
         FtpThread->Terminate();
         SetEvent(FtpQuitEvent);

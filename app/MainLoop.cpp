@@ -161,24 +161,24 @@ void TMainForm::SetCaptionIfChanged(TLabel* label, const std::string& text) {
 void TMainForm::ShowReadoutUnderMouse(int px, int py) {
     std::string timeLabel;
     if (SelectingRef) {
-        TLock lock(GramLock);
+        std::lock_guard lock(GramLock);
         DrawReadout(true, "Sel. Ref.");
     } else {
         {
-            TLock lock(SpectrumLock);
+            std::lock_guard lock(SpectrumLock);
             if (HVStyle == 'V') {
                 PointValue = PowerV[size_t(py) * GramWidth + px];
-                timeLabel = RowLabels[size_t(py)];
+                timeLabel = Waterfall.LineLabelsV[size_t(py)].data();
             } else {
                 const int column = GramWidth - 1 - px;
                 PointValue = PowerH[size_t(column) * GramHeight + (GramHeight - 1 - py)];
-                timeLabel = ColumnLabels[size_t(column)];
+                timeLabel = Waterfall.LineLabelsH[size_t(column)].data();
             }
         }
         double r = ADCRef->Checked ? PointValue / FullScaleRef : PointValue / RefVal;
         if (!(r > 1e-8)) r = 1e-8;
         ReadoutLevel = 20 * std::log10(r);
-        TLock lock(GramLock);
+        std::lock_guard lock(GramLock);
         DrawReadout(true, nullptr);
     }
     const double frequency = HVStyle == 'V'
@@ -220,7 +220,7 @@ void TMainForm::FormKeyPress(TObject*, char& Key) {
     int step = 0;
     switch (key) {
     case 27: {
-        TLock lock(GramLock);
+        std::lock_guard lock(GramLock);
         ClearGramPictures();
         CopyGramToWindow();
         return;
@@ -250,7 +250,7 @@ void TMainForm::FormKeyPress(TObject*, char& Key) {
 // ---- the picture on the window ----
 
 void TMainForm::FormPaint(TObject*) {
-    TLock lock(GramLock);
+    std::lock_guard lock(GramLock);
     CopyGramToWindow();
     if (MouseInGram) DrawReadout(false, nullptr);
 }
@@ -295,7 +295,7 @@ void TMainForm::SetVertInc(int inc) {
     PlaceLowerControls(inc);
 
     {
-        TLock lock(GramLock);
+        std::lock_guard lock(GramLock);
         ClearGramPictures();
         CopyGramToWindow();
     }
@@ -315,24 +315,17 @@ void TMainForm::SetVertInc(int inc) {
 void TMainForm::ResizeGram(int w, int h) {
     w = std::clamp(w, 1, MaxLinePoints);
     h = std::clamp(h, 1, MaxLinePoints);
-    {
-        TLock lock(SpectrumLock);
-        PowerH.assign(size_t(w) * h, 0.0);
-        PowerV.assign(size_t(w) * h, 0.0);
-        ColumnLabels.assign(size_t(w), std::string());
-        RowLabels.assign(size_t(h), std::string());
-        GramLeft = Gram->Left;
-        GramTop = Gram->Top;
-        GramWidth = w;
-        GramHeight = h;
-    }
+    GramLeft = Gram->Left;
+    GramTop = Gram->Top;
     Gram->SetBounds(GramLeft, GramTop, w, h);
-    TLock lock(GramLock);
-    for (auto* picture : {&GramDC, &GramCopyH, &GramCopyV}) {
-        *picture = std::make_unique<TBitmap>();
-        (*picture)->SetSize(w, h);
+    {
+        std::lock_guard lock(GramLock);
+        for (auto* picture : {&GramDC, &GramCopyH, &GramCopyV})
+            if (!*picture) *picture = std::make_unique<TBitmap>();
     }
+    // The power arrays under SpectrumLock (the line builders read them), the pictures under
+    // GramLock, one after the other.
+    Waterfall.MakeBuffers(*this, Pictures(), w, h);
+    std::lock_guard lock(GramLock);
     ClearGramPictures();
-    GramDC->Canvas->Brush->Style = bsClear;
-    GramDC->Canvas->Font->Color = clYellow;
 }

@@ -3,12 +3,11 @@
 
 #include "Main.h"
 
-void TMainForm::LoadSettings(const std::string& name) { SetName = name; }
-void TMainForm::SaveSettings(const std::string& name) { SetName = name; }
+void TMainForm::LoadSettings(const std::string& name) { TMainFormState::SetName = name; }
+void TMainForm::SaveSettings(const std::string& name) { TMainFormState::SetName = name; }
 void TMainForm::ApplySettings() {}
 void TMainForm::ApplyRulerBiases() {}
 void TMainForm::CallModeHandler(int) {}
-void TMainForm::LogPalClick(TObject*) {}
 void TMainForm::CaptStartClick(TObject*) {}
 void TMainForm::CaptStopClick(TObject*) {}
 void TMainForm::CaptLedClick(TObject*) {}
@@ -19,6 +18,5 @@ void TMainForm::StartUdpListener() {}
 void TMainForm::StopUdpListener() {}
 void TMainForm::EnableUploadAtStart() {}
 void TMainForm::AbortUpload() {}
-void TMainForm::DoProcess() {}
 void TMainForm::BStopClick(TObject*) {}
 void TMainForm::BuildWavRecNameSync() {}

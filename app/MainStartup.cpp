@@ -5,6 +5,7 @@
 
 #include "About.h"
 #include "ClockTexts.h"
+#include "Dialogs.h"
 #include "DeciPointFont.h"
 #include "CommandLine.h"
 #include "DoFTPWork.h"
@@ -15,6 +16,9 @@
 #include "ipps.h"
 
 #include <portaudio.h>
+
+#include <chrono>
+#include <thread>
 
 TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
     CreateControls();
@@ -45,8 +49,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
     BinWidth = ProcessedRate / SpecSize;
     DisplayStart = HVStyle == 'V' ? HFInizio : VFInizio;
 
-    FileLogThread = std::make_unique<TDoFileLog>(false);
-    FileLogThread->Start();
+    FileLogThread = std::make_unique<TDoFileLog>();
     MsgOwner = Handle();
 
     ResizeGram(Gram->Width, Gram->Height);
@@ -62,7 +65,6 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
     for (const std::string& message : line.Invalid)
         MessageBox(MsgOwner, message, "Tovi", MB_OK);
     if (line.Centering) Centering = line.Centering;
-    CommandLineCentering = line.Centering;
     StartMinimized = line.StartMinimized;
     timeBeginPeriod(1);
     SetPriorityClass(ABOVE_NORMAL_PRIORITY_CLASS);
@@ -151,8 +153,11 @@ void TMainForm::BExitClick(TObject*) {
     if (FtpBusy) {
         FTPwait->Visible = true;
         Repaint();
-        while (FtpBusy)
-            Application->ProcessMessages(10);
+        // The upload thread clears the flag; the window stays responsive meanwhile.
+        while (FtpBusy) {
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     if (Running) StopAcquisition(true);
     StopSound();

@@ -185,20 +185,23 @@ TEST_F(MainWindow, LogLinesAreRequestedOnlyWithNewDataAtTheInterval) {
     form->FileLogOn = true;
     form->LogFileIntv = 60;
     ResetEvent(form->LogEvent);
-    SetClock(Time(14, 0, 0));
-    Tick();
-    form->LogSeconds = 0;
+    auto at = [&](int minute, int second) {
+        SetClock(Time(14, minute, second));
+        Tick();
+    };
+    at(0, 58);
+    form->LogSeconds = 58;
     NewLogData = false;
-    SetClock(Time(14, 1, 0));
-    Tick();
+    at(0, 59);
+    EXPECT_EQ(form->LogSeconds, 59);
+    at(1, 0);
     EXPECT_EQ(form->LogSeconds, 0) << "the interval fell due";
     EXPECT_EQ(WaitForSingleObject(form->LogEvent, 0), DWORD(WAIT_TIMEOUT)) << "no new data";
     NewLogData = true;
-    SetClock(Time(14, 1, 30));
-    Tick();
+    at(1, 30);
     EXPECT_EQ(WaitForSingleObject(form->LogEvent, 0), DWORD(WAIT_TIMEOUT)) << "not yet due";
-    SetClock(Time(14, 2, 0));
-    Tick();
+    at(1, 59);
+    at(2, 0);
     EXPECT_EQ(WaitForSingleObject(form->LogEvent, 0), DWORD(WAIT_OBJECT_0));
     form->Running = false;
     form->FileLogOn = false;
@@ -278,7 +281,7 @@ TEST_F(MainWindow, MouseOverTheWaterfallShowsTheReadoutAndLeavingHidesIt) {
     form->BinWidth = 1;
     form->HRulerBias = 0.5;
     form->PowerV[size_t(200) * form->GramWidth + 100] = form->FullScaleRef = 1e6;
-    form->RowLabels[200] = "14:05:09   ";
+    form->Waterfall.LineLabelsV[200] = MakeLineLabel("14:05:09   ");
     Application->DoIdle();
     EXPECT_TRUE(form->MFreq->Visible());
     EXPECT_TRUE(form->LMFreq->Visible());
@@ -383,7 +386,7 @@ TEST_F(MainWindow, EscClearsTheWaterfall) {
     char esc = 27;
     form->FormKeyPress(form, esc);
     EXPECT_EQ(esc, 0);
-    EXPECT_EQ(form->GramDC->Canvas->Pixels(10, 10), TMainForm::BackColor);
+    EXPECT_EQ(form->GramDC->Canvas->GetPixel(10, 10), TMainForm::BackColor);
 }
 
 TEST_F(MainWindow, CtrlBackslashSetsTheFastTestPace) {
@@ -401,7 +404,7 @@ TEST_F(MainWindow, ResizeGramWaitsForALineBuilderThatReadsThePowerArrays) {
     std::atomic<bool> holding{false};
     std::atomic<size_t> before{0}, after{0};
     std::thread reader([&] {
-        TLock lock(form->SpectrumLock);
+        std::lock_guard lock(form->SpectrumLock);
         holding = true;
         before = form->PowerV.size();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -25,13 +25,15 @@ protected:
         CommandLineParameters.clear();
     }
 
-    // Makes the forms the main window needs, then the main window.
-    void Make() {
+    // Makes the forms the main window needs, then the main window. Unless asked for, the first
+    // idle turn's start-up work (the sound device, auto-run) is taken as done.
+    void Make(bool withFirstIdleTurn = false) {
         if (!FSpectrum) Application->CreateForm(FSpectrum);
         if (!SelWasapiCardForm) Application->CreateForm(SelWasapiCardForm);
         if (!MsgForm) Application->CreateForm(MsgForm);
         form = new TMainForm(Application);
         form->TimeSource = [this](SYSTEMTIME& t, bool) { t = clock; };
+        form->FirstIdleDone = !withFirstIdleTurn;
     }
 
     void SetClock(const SYSTEMTIME& t) { clock = t; }
