@@ -896,16 +896,6 @@ void TWinControl::FocusLeft(const QFocusEvent* e) {
 
 NativeInput::NativeInput(TWinControl* owner, QObject* parent) : QObject(parent), owner_(owner) {}
 
-namespace {
-
-TMouseButton mouseButtonOf(Qt::MouseButton b) {
-    if (b == Qt::RightButton) return mbRight;
-    if (b == Qt::MiddleButton) return mbMiddle;
-    return mbLeft;
-}
-
-} // namespace
-
 bool NativeInput::MouseEvent(QWidget* widget, QMouseEvent* e) {
     if (inside_) return false;
     // The widget handles the event first (a list selects the item under the pointer), as the
@@ -928,10 +918,10 @@ bool NativeInput::MouseEvent(QWidget* widget, QMouseEvent* e) {
             shift << ssDouble;
             [[fallthrough]];
         case QEvent::MouseButtonPress:
-            owner_->MouseDown(mouseButtonOf(e->button()), shift, p.x(), p.y());
+            owner_->MouseDown(buttonFromQt(e->button()), shift, p.x(), p.y());
             break;
         case QEvent::MouseButtonRelease:
-            owner_->MouseUp(mouseButtonOf(e->button()), shift, p.x(), p.y());
+            owner_->MouseUp(buttonFromQt(e->button()), shift, p.x(), p.y());
             break;
         default:
             owner_->MouseMove(shift, p.x(), p.y());
