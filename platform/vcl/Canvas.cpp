@@ -137,6 +137,7 @@ bool TCanvas::Resolve(Target& t) {
 
 void TCanvas::TouchAll(const Target& t) {
     Touched(t.clipLeft, t.clipTop, t.clipRight, t.clipBottom);
+    if (OnChange) OnChange(this);
 }
 
 namespace {
@@ -621,6 +622,7 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
     if (!Resolve(t)) return;
     SurfacePixels{t}.put(x, y, ColorToQRgb(color));
     Touched(x + t.originX, y + t.originY, x + t.originX + 1, y + t.originY + 1);
+    if (OnChange) OnChange(this);
 }
 
 namespace {

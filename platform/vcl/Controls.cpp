@@ -1,9 +1,11 @@
 #include "Controls.h"
 
 #include "Dialogs.h"
+#include "Forms.h"
 #include "ProgramResources.h"
 #include "WinHost.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -157,9 +159,23 @@ void TControl::SetEnabled(bool v) {
 }
 
 void TControl::SetColor(TColor c) {
+    parentColor_ = false;
+    ChangeColor(c);
+}
+
+void TControl::SetParentColor(bool p) {
+    if (p == parentColor_) return;
+    parentColor_ = p;
+    if (p && parent_) ChangeColor(parent_->GetColor());
+}
+
+void TControl::ChangeColor(TColor c) {
     if (c == color_) return;
     color_ = c;
-    Invalidate();
+    ColorChanged();
+    if (!IsWindowed()) return;
+    for (TControl* child : static_cast<TWinControl*>(this)->controls_)
+        if (child->parentColor_) child->ChangeColor(c);
 }
 
 void TControl::SetCursor(TCursor c) {
@@ -199,7 +215,10 @@ void TControl::SetParent(TWinControl* p) {
     if (p == this) throw EInvalidOperation("A control cannot be its own parent");
     if (parent_) parent_->RemoveControl(this);
     parent_ = p;
-    if (parent_) parent_->InsertControl(this);
+    if (parent_) {
+        if (parentColor_) ChangeColor(parent_->GetColor());
+        parent_->InsertControl(this);
+    }
 }
 
 bool TControl::Showing() const {
@@ -330,7 +349,8 @@ bool TControlCanvas::Resolve(Target& t) {
 void TControlCanvas::Touched(int l, int t, int r, int b) {
     TWinControl* window =
         control_->IsWindowed() ? static_cast<TWinControl*>(control_) : control_->parent_;
-    if (window && window->widget_) window->widget_->update(QRect(l, t, r - l, b - t));
+    if (window && window->widget_)
+        window->widget_->update(QRect(l, t + window->clientTop_, r - l, b - t));
 }
 
 TGraphicControl::TGraphicControl(TComponent* AOwner)
@@ -349,8 +369,13 @@ TWinControl::TWinControl(TComponent* AOwner, QWidget* nativeWidget) : TControl(A
         surfaceCanvas_ = std::make_unique<TControlCanvas>(this);
     } else {
         widget_ = nativeWidget;
+        HandleInputOf(nativeWidget);
     }
     widget_->hide();
+}
+
+void TWinControl::HandleInputOf(QWidget* w) {
+    w->installEventFilter(new NativeInput(this, w));
 }
 
 TWinControl::~TWinControl() {
@@ -370,12 +395,29 @@ QWidget* TWinControl::ParentWidget() const {
     return GetParent() ? GetParent()->widget_ : nullptr;
 }
 
+QRect TWinControl::WidgetGeometry() const {
+    const int parentTop = GetParent() ? GetParent()->clientTop_ : 0;
+    return {GetLeft(), GetTop() + parentTop, GetWidth(), GetHeight() + clientTop_};
+}
+
 void TWinControl::AttachWidget() {
     if (!widget_) return;
     QWidget* pw = ParentWidget();
     if (widget_->parentWidget() != pw) widget_->setParent(pw);
-    widget_->setGeometry(GetLeft(), GetTop(), GetWidth(), GetHeight());
+    widget_->setGeometry(WidgetGeometry());
     if (pw) widget_->setVisible(GetVisible());
+}
+
+void TWinControl::SetClientTopInWidget(int top) {
+    if (top == clientTop_) return;
+    clientTop_ = top;
+    if (widget_) widget_->setGeometry(WidgetGeometry());
+    for (TControl* c : controls_)
+        if (c->IsWindowed()) {
+            auto* w = static_cast<TWinControl*>(c);
+            if (w->widget_) w->widget_->setGeometry(w->WidgetGeometry());
+        }
+    if (widget_) widget_->update();
 }
 
 void TWinControl::SetParent(TWinControl* p) {
@@ -384,12 +426,26 @@ void TWinControl::SetParent(TWinControl* p) {
 }
 
 void TWinControl::SetBounds(int l, int t, int w, int h) {
-    const bool resized = w != GetWidth() || h != GetHeight();
+    const int oldWidth = GetWidth(), oldHeight = GetHeight();
     TControl::SetBounds(l, t, w, h);
-    if (widget_) widget_->setGeometry(GetLeft(), GetTop(), GetWidth(), GetHeight());
-    if (resized && hasSurface_) {
+    if (widget_) widget_->setGeometry(WidgetGeometry());
+    const int dw = GetWidth() - oldWidth, dh = GetHeight() - oldHeight;
+    if ((dw != 0 || dh != 0) && hasSurface_) {
         ResizeSurface();
         Invalidate();
+    }
+    if ((dw != 0 || dh != 0) && oldWidth > 0 && oldHeight > 0) FollowAnchors(dw, dh);
+}
+
+void TWinControl::FollowAnchors(int dw, int dh) {
+    // A copy: a child's resize handler may add or remove controls.
+    const std::vector<TControl*> children = controls_;
+    for (TControl* c : children) {
+        const TAnchors a = c->GetAnchors();
+        int left = c->GetLeft(), top = c->GetTop(), width = c->GetWidth(), height = c->GetHeight();
+        if (a.Contains(akRight)) (a.Contains(akLeft) ? width : left) += dw;
+        if (a.Contains(akBottom)) (a.Contains(akTop) ? height : top) += dh;
+        c->SetBounds(left, top, width, height);
     }
 }
 
@@ -533,12 +589,16 @@ void TWinControl::PaintRect(const TRect& r0) {
         if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) continue;
         static_cast<TGraphicControl*>(c)->Paint();
     }
-    if (widget_) widget_->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+    if (widget_) widget_->update(QRect(r.Left, r.Top + clientTop_, r.Width(), r.Height()));
 }
 
 void TWinControl::SetTabStop(bool Value) {
     tabStop_ = Value;
-    if (hasSurface_ && widget_) widget_->setFocusPolicy(Value ? Qt::TabFocus : Qt::NoFocus);
+    if (!widget_) return;
+    if (hasSurface_)
+        widget_->setFocusPolicy(Value ? Qt::TabFocus : Qt::NoFocus);
+    else // a ready-made control still takes the focus when clicked
+        widget_->setFocusPolicy(Value ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TWinControl::SetFocus() {
@@ -704,11 +764,213 @@ TMouseButton buttonFromQt(Qt::MouseButton b) {
     if (b == Qt::MiddleButton) return mbMiddle;
     return mbLeft;
 }
-TPoint pointOf(const QMouseEvent* e) {
-    const QPoint p = e->position().toPoint();
-    return {p.x(), p.y()};
-}
 } // namespace
+
+// ---- keys and focus -------------------------------------------------------------------------
+
+TWinControl* TopLevelOf(TControl* control) {
+    TControl* c = control;
+    while (c && c->GetParent())
+        c = c->GetParent();
+    return dynamic_cast<TWinControl*>(c);
+}
+
+namespace {
+
+// The key press whose handlers have run for a control, so that the same event handed on to a
+// parent widget (a key the control's widget did not take) runs none again. Synthetic events
+// may share an address, so the mark also holds what the event was, and it is cleared at the
+// next turn of the loop.
+struct KeyMark {
+    const QKeyEvent* event = nullptr;
+    QPointer<QWidget> widget;
+    ulong timestamp = 0;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    bool Matches(const QKeyEvent* e) const {
+        return event == e && widget && timestamp == e->timestamp() && key == e->key() &&
+               modifiers == e->modifiers();
+    }
+};
+KeyMark handledKey;
+bool clearQueued = false;
+// A key is being re-sent with the character a handler put in its place.
+bool resending = false;
+
+void markHandled(const QKeyEvent* e, QWidget* widget) {
+    handledKey = {e, widget, e->timestamp(), e->key(), e->modifiers()};
+    if (clearQueued || !QCoreApplication::instance()) return;
+    clearQueued = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            clearQueued = false;
+            handledKey = {};
+        },
+        Qt::QueuedConnection);
+}
+
+// Whether a key event reaching `host` has already been handled by a control inside it.
+bool handledInside(const QWidget* host, const QKeyEvent* e) {
+    return handledKey.Matches(e) && handledKey.widget != host &&
+           host->isAncestorOf(handledKey.widget);
+}
+
+char characterOf(const QKeyEvent* e) {
+    const QString text = e->text();
+    return text.size() == 1 && text[0].unicode() < 128 ? char(text[0].unicode()) : 0;
+}
+
+// The form that previews the keys of `control`, or null.
+TWinControl* previewingForm(TWinControl* control) {
+    TWinControl* top = TopLevelOf(control);
+    auto* form = dynamic_cast<TForm*>(top);
+    return form && form != control && form->KeyPreview ? form : nullptr;
+}
+
+// Runs the class library's handlers of a key press aimed at `control` (its form's first when
+// the form previews keys, then the control's own). True when the key is used up: a handler set
+// it to 0, or put another character in its place, which is then sent to the widget instead.
+bool runKeyPress(TWinControl* control, QWidget* receiver, QKeyEvent* e) {
+    if (resending) return false;
+    markHandled(e, receiver);
+    const TShiftState shift = ShiftFromQt(e->modifiers(), Qt::NoButton);
+    WORD key = VirtualKeyFromQt(e->key());
+    const char typed = characterOf(e);
+    char ch = typed;
+    QPointer<QWidget> alive = receiver;
+    if (TWinControl* form = previewingForm(control)) {
+        if (key) {
+            form->KeyDown(key, shift);
+            if (!key || !alive) return true;
+        }
+        if (ch) {
+            form->KeyPress(ch);
+            if (!ch || !alive) return true;
+        }
+    }
+    if (key) {
+        control->KeyDown(key, shift);
+        if (!key || !alive) return true;
+    }
+    if (ch) {
+        control->KeyPress(ch);
+        if (!ch || !alive) return true;
+    }
+    if (ch == typed) return false;
+    const QChar c(ch);
+    const int code = c.isLetterOrNumber() ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
+    QKeyEvent changed(QEvent::KeyPress, code, e->modifiers(), QString(c));
+    resending = true;
+    QCoreApplication::sendEvent(receiver, &changed);
+    resending = false;
+    return true;
+}
+
+bool runKeyRelease(TWinControl* control, QKeyEvent* e) {
+    WORD key = VirtualKeyFromQt(e->key());
+    if (!key) return false;
+    const TShiftState shift = ShiftFromQt(e->modifiers(), Qt::NoButton);
+    if (TWinControl* form = previewingForm(control)) {
+        form->KeyUp(key, shift);
+        if (!key) return true;
+    }
+    control->KeyUp(key, shift);
+    return key == 0;
+}
+
+// Hands Enter and Esc that no control used to the window's form as dialog keys.
+void offerDialogKey(TWinControl* control, const QKeyEvent* e) {
+    WORD key = VirtualKeyFromQt(e->key());
+    if (key != VK_RETURN && key != VK_ESCAPE) return;
+    if (TWinControl* top = TopLevelOf(control))
+        top->DialogKey(key, ShiftFromQt(e->modifiers(), Qt::NoButton));
+}
+
+} // namespace
+
+// The focus moving from control to control is OnExit and OnEnter; the window losing or getting
+// back the activation, or a menu popping up, is not, unless the focus comes back to another
+// control than the one that had it (the first control of a window shown).
+void TWinControl::FocusEntered(const QFocusEvent* e) {
+    if (e->reason() == Qt::PopupFocusReason) return;
+    TWinControl* top = TopLevelOf(this);
+    if (e->reason() == Qt::ActiveWindowFocusReason && top && top->focused_ == widget_) return;
+    if (top) top->focused_ = widget_;
+    DoEnter();
+}
+
+void TWinControl::FocusLeft(const QFocusEvent* e) {
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
+    DoExit();
+}
+
+NativeInput::NativeInput(TWinControl* owner, QObject* parent) : QObject(parent), owner_(owner) {}
+
+bool NativeInput::MouseEvent(QWidget* widget, QMouseEvent* e) {
+    if (inside_) return false;
+    // The widget handles the event first (a list selects the item under the pointer), as the
+    // platform's own controls do before the class library's mouse events run.
+    const QPointer<NativeInput> self = this;
+    inside_ = true;
+    if (owner_) owner_->handlingMouse_ = true;
+    QCoreApplication::sendEvent(widget, e);
+    if (!self) return true; // a handler freed the control
+    inside_ = false;
+    if (owner_) owner_->handlingMouse_ = false;
+    if (!owner_ || !owner_->Widget()) return true;
+    const QPoint p = widget == owner_->Widget()
+                         ? e->position().toPoint()
+                         : widget->mapTo(owner_->Widget(), e->position().toPoint());
+    TShiftState shift = ShiftFromQt(e->modifiers(), e->buttons());
+    GuardHandler([&] {
+        switch (e->type()) {
+        case QEvent::MouseButtonDblClick:
+            shift << ssDouble;
+            [[fallthrough]];
+        case QEvent::MouseButtonPress:
+            owner_->MouseDown(buttonFromQt(e->button()), shift, p.x(), p.y());
+            break;
+        case QEvent::MouseButtonRelease:
+            owner_->MouseUp(buttonFromQt(e->button()), shift, p.x(), p.y());
+            break;
+        default:
+            owner_->MouseMove(shift, p.x(), p.y());
+            break;
+        }
+    });
+    return true;
+}
+
+bool NativeInput::eventFilter(QObject* watched, QEvent* e) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!owner_ || !widget) return false;
+    bool used = false;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return MouseEvent(widget, static_cast<QMouseEvent*>(e));
+    case QEvent::KeyPress:
+        GuardHandler([&] { used = runKeyPress(owner_, widget, static_cast<QKeyEvent*>(e)); });
+        break;
+    case QEvent::KeyRelease:
+        GuardHandler([&] { used = runKeyRelease(owner_, static_cast<QKeyEvent*>(e)); });
+        break;
+    case QEvent::FocusIn:
+        GuardHandler([&] { owner_->FocusEntered(static_cast<QFocusEvent*>(e)); });
+        break;
+    case QEvent::FocusOut:
+        GuardHandler([&] { owner_->FocusLeft(static_cast<QFocusEvent*>(e)); });
+        break;
+    default:
+        break;
+    }
+    return used;
+}
+
+// ---- the widget ----------------------------------------------------------------------------
 
 TWinHost::TWinHost(TWinControl* owner) : owner_(owner) {
     setMouseTracking(true);
@@ -718,19 +980,26 @@ TWinHost::TWinHost(TWinControl* owner) : owner_(owner) {
     setFocusPolicy(Qt::NoFocus);
 }
 
+TPoint TWinHost::ClientPoint(const QMouseEvent* e) const {
+    const QPoint p = e->position().toPoint();
+    return {p.x(), p.y() - (owner_ ? owner_->ClientTopInWidget() : 0)};
+}
+
 void TWinHost::paintEvent(QPaintEvent* e) {
     if (!owner_) return;
     GuardHandler([&] { owner_->FlushInvalid(); });
     QPainter p(this);
-    const QRect r = e->rect();
-    p.drawImage(r, owner_->Surface(), r);
+    const QImage& surface = owner_->Surface();
+    const int top = owner_->ClientTopInWidget();
+    const QRect r = e->rect().intersected(QRect(0, top, surface.width(), surface.height()));
+    if (!r.isEmpty()) p.drawImage(r, surface, r.translated(0, -top));
 }
 
 void TWinHost::mousePressEvent(QMouseEvent* e) {
     if (!owner_ || e->button() == Qt::NoButton) return;
     GuardHandler([&] {
         owner_->HostMouseDown(buttonFromQt(e->button()), ShiftFromQt(e->modifiers(), e->buttons()),
-                              pointOf(e), false);
+                              ClientPoint(e), false);
     });
 }
 
@@ -738,7 +1007,7 @@ void TWinHost::mouseDoubleClickEvent(QMouseEvent* e) {
     if (!owner_ || e->button() == Qt::NoButton) return;
     GuardHandler([&] {
         owner_->HostMouseDown(buttonFromQt(e->button()), ShiftFromQt(e->modifiers(), e->buttons()),
-                              pointOf(e), true);
+                              ClientPoint(e), true);
     });
 }
 
@@ -746,14 +1015,14 @@ void TWinHost::mouseReleaseEvent(QMouseEvent* e) {
     if (!owner_ || e->button() == Qt::NoButton) return;
     GuardHandler([&] {
         owner_->HostMouseUp(buttonFromQt(e->button()), ShiftFromQt(e->modifiers(), e->buttons()),
-                            pointOf(e));
+                            ClientPoint(e));
     });
 }
 
 void TWinHost::mouseMoveEvent(QMouseEvent* e) {
     if (!owner_) return;
     GuardHandler(
-        [&] { owner_->HostMouseMove(ShiftFromQt(e->modifiers(), e->buttons()), pointOf(e)); });
+        [&] { owner_->HostMouseMove(ShiftFromQt(e->modifiers(), e->buttons()), ClientPoint(e)); });
 }
 
 void TWinHost::enterEvent(QEnterEvent*) {
@@ -770,40 +1039,41 @@ void TWinHost::leaveEvent(QEvent*) {
 
 void TWinHost::keyPressEvent(QKeyEvent* e) {
     if (!owner_) return;
+    QPointer<TWinHost> alive = this;
     GuardHandler([&] {
-        WORD key = VirtualKeyFromQt(e->key());
-        if (key) owner_->KeyDown(key, ShiftFromQt(e->modifiers(), Qt::NoButton));
-        const QString text = e->text();
-        if (text.size() == 1 && text[0].unicode() < 128) {
-            char c = char(text[0].unicode());
-            owner_->KeyPress(c);
+        if (!handledInside(this, e) && runKeyPress(owner_, this, e)) return;
+        if (!alive || !owner_) return;
+        if (owner_->GetParent()) {
+            // Enter and Esc travel on to the form (the parent widgets), as dialog keys do.
+            const WORD key = VirtualKeyFromQt(e->key());
+            if (key == VK_RETURN || key == VK_ESCAPE) e->ignore();
+            return;
         }
+        offerDialogKey(owner_, e);
     });
 }
 
 void TWinHost::keyReleaseEvent(QKeyEvent* e) {
     if (!owner_) return;
-    GuardHandler([&] {
-        WORD key = VirtualKeyFromQt(e->key());
-        if (key) owner_->KeyUp(key, ShiftFromQt(e->modifiers(), Qt::NoButton));
-    });
+    GuardHandler([&] { runKeyRelease(owner_, e); });
 }
 
 void TWinHost::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
-    if (owner_) GuardHandler([&] { owner_->DoEnter(); });
+    if (owner_) GuardHandler([&] { owner_->FocusEntered(e); });
 }
 
 void TWinHost::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
-    if (owner_) GuardHandler([&] { owner_->DoExit(); });
+    if (owner_) GuardHandler([&] { owner_->FocusLeft(e); });
 }
 
 void TWinHost::resizeEvent(QResizeEvent*) {
     if (!owner_) return;
     GuardHandler([&] {
-        if (width() != owner_->GetWidth() || height() != owner_->GetHeight())
-            owner_->SetBounds(owner_->GetLeft(), owner_->GetTop(), width(), height());
+        const int clientHeight = height() - owner_->ClientTopInWidget();
+        if (width() != owner_->GetWidth() || clientHeight != owner_->GetHeight())
+            owner_->SetBounds(owner_->GetLeft(), owner_->GetTop(), width(), clientHeight);
         if (resized) resized();
     });
 }

@@ -20,6 +20,7 @@
 
 class QWidget;
 class QCursor;
+class QFocusEvent;
 class TWinControl;
 class TWinHost;
 
@@ -42,6 +43,8 @@ constexpr WORD VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
                VK_SUBTRACT = 0x6D;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 using TCursor = int;
@@ -80,13 +83,18 @@ public:
     bool GetEnabled() const { return enabled_; }
     virtual void SetEnabled(bool v);
     TColor GetColor() const { return color_; }
+    // A colour of its own: the control no longer follows its parent's (ParentColor false).
     virtual void SetColor(TColor c);
+    bool GetParentColor() const { return parentColor_; }
+    void SetParentColor(bool p);
     TCursor GetCursor() const { return cursor_; }
     virtual void SetCursor(TCursor c);
     TWinControl* GetParent() const { return parent_; }
     virtual void SetParent(TWinControl* p);
     TAlign GetAlign() const { return align_; }
     virtual void SetAlign(TAlign a);
+    TAnchors GetAnchors() const { return anchors_; }
+    void SetAnchors(TAnchors a) { anchors_ = a; }
     std::string GetHint() const { return hint_; }
     void SetHint(std::string h) { hint_ = std::move(h); }
 
@@ -99,9 +107,15 @@ public:
     Property<bool, &TControl::GetVisible, &TControl::SetVisible> Visible{this};
     Property<bool, &TControl::GetEnabled, &TControl::SetEnabled> Enabled{this};
     Property<TColor, &TControl::GetColor, &TControl::SetColor> Color{this};
+    // Whether the control takes its parent's colour (the default, as the class library's
+    // labels, check boxes, panels ... do; edits, lists and memos have clWindow of their own).
+    Property<bool, &TControl::GetParentColor, &TControl::SetParentColor> ParentColor{this};
     Property<TCursor, &TControl::GetCursor, &TControl::SetCursor> Cursor{this};
     Property<TWinControl*, &TControl::GetParent, &TControl::SetParent> Parent{this};
     Property<TAlign, &TControl::GetAlign, &TControl::SetAlign> Align{this};
+    // The parent's edges the control keeps its distance to when the parent is resized:
+    // anchored left and right (or top and bottom) it stretches, right (bottom) only it moves.
+    Property<TAnchors, &TControl::GetAnchors, &TControl::SetAnchors> Anchors{this};
     Property<std::string, &TControl::GetHint, &TControl::SetHint> Hint{this};
     bool ShowHint = false;
 
@@ -153,6 +167,8 @@ public:
 
 protected:
     virtual void FontChanged() { Invalidate(); }
+    // The colour changed (its own or the parent's that it follows).
+    virtual void ColorChanged() { Invalidate(); }
     virtual void BoundsChanged() {}
     virtual void Resize() {
         if (OnResize) OnResize(this);
@@ -165,9 +181,12 @@ private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;
     bool enabled_ = true;
+    void ChangeColor(TColor c);
     TColor color_ = clBtnFace;
+    bool parentColor_ = true;
     TCursor cursor_ = crDefault;
     TAlign align_ = alNone;
+    TAnchors anchors_ = TAnchors() << akLeft << akTop;
     std::string hint_;
     TWinControl* parent_ = nullptr;
     std::unique_ptr<TFont> font_;
@@ -222,6 +241,8 @@ public:
 
     HWND Handle() const;
     QWidget* Widget() const { return widget_; }
+    // Where the client area begins in the widget: below a form's menu bar, else 0.
+    int ClientTopInWidget() const { return clientTop_; }
     // The window's drawing surface (its client area), as painted so far.
     const QImage& Surface() const { return surface_; }
     QImage& Surface() { return surface_; }
@@ -251,6 +272,9 @@ public:
     virtual void KeyPress(char& Key);
     virtual void DoEnter();
     virtual void DoExit();
+    // A key that no control took (Enter, Esc), offered to the window: forms click their default
+    // or cancel button.
+    virtual void DialogKey(WORD& /*Key*/, TShiftState /*Shift*/) {}
 
 protected:
     // For windows that are a ready-made Qt widget (list boxes, edits ...) rather than a surface.
@@ -264,12 +288,26 @@ protected:
     // Top-level windows override: their widget has no parent.
     virtual QWidget* ParentWidget() const;
     void AttachWidget();
+    // Whether a mouse event is being handed to the ready-made widget (a change it makes now is
+    // the mouse's doing, not the keyboard's).
+    bool HandlingMouse() const { return handlingMouse_; }
+    // Routes the key and focus events of a ready-made widget (or a part of one, such as a combo
+    // box's edit line) to the class library's handlers.
+    void HandleInputOf(QWidget* w);
+    // Moves the client area down in the widget (a form's menu bar takes the top).
+    void SetClientTopInWidget(int top);
+    // The widget's place in its parent widget (or on the screen) and size.
+    QRect WidgetGeometry() const;
 
 private:
     friend class TControl;
     friend class TControlCanvas;
     friend class TWinHost;
+    friend class NativeInput;
     void InsertControl(TControl* c);
+    void FocusEntered(const QFocusEvent* e);
+    void FollowAnchors(int dw, int dh);
+    void FocusLeft(const QFocusEvent* e);
     void RemoveControl(TControl* c);
     void ResizeSurface();
     void FlushInvalid();
@@ -284,6 +322,9 @@ private:
     void HostLeave();
 
     QPointer<QWidget> widget_;
+    QPointer<QWidget> focused_; // of a top-level window: the control that had the focus last
+    int clientTop_ = 0;
+    bool handlingMouse_ = false;
     bool hasSurface_ = true;
     QImage surface_;
     std::unique_ptr<TControlCanvas> surfaceCanvas_;
@@ -313,6 +354,9 @@ protected:
 private:
     std::unique_ptr<TCanvas> canvas_;
 };
+
+// The top-level window a control is on (itself for a window without parent), or null.
+TWinControl* TopLevelOf(TControl* control);
 
 // Calls fn and shows an exception it throws in the application's error box, as the class
 // library's message loop does for event handlers.

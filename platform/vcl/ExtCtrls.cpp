@@ -49,6 +49,8 @@ void TPaintBox::Paint() {
 // ---- TPanel --------------------------------------------------------------------------------
 
 TPanel::TPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+    // A colour of its own, as the class library's panels have; ParentColor makes it follow.
+    Color = clBtnFace;
     SetBounds(0, 0, 185, 41);
     ControlStyle |= csAcceptsControls;
 }
@@ -82,5 +84,192 @@ void TPanel::Paint() {
         Canvas->Font->Assign(*Font);
         Canvas->Brush->Style = bsClear;
         Canvas->DrawText(caption_, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+}
+
+// ---- TShape --------------------------------------------------------------------------------
+
+TShape::TShape(TComponent* AOwner)
+    : TGraphicControl(AOwner), Pen(new TPen), Brush(new TBrush), pen_(Pen), brush_(Brush) {
+    SetBounds(0, 0, 65, 65);
+    pen_->OnChange = [this](TObject*) { Invalidate(); };
+    brush_->OnChange = [this](TObject*) { Invalidate(); };
+}
+
+void TShape::SetShape(TShapeType s) {
+    if (s == shape_) return;
+    shape_ = s;
+    Invalidate();
+}
+
+void TShape::Paint() {
+    Canvas->Pen->Assign(*Pen);
+    Canvas->Brush->Assign(*Brush);
+    // The class library's placement: the pen's width inside the control, squares and circles
+    // as large as the shorter side allows, centred.
+    const int pw = Pen->Width;
+    int x = pw / 2, y = pw / 2;
+    int w = GetWidth() - pw + 1, h = GetHeight() - pw + 1;
+    if (pw == 0) {
+        --w;
+        --h;
+    }
+    const int side = std::min(w, h);
+    if (shape_ == stSquare || shape_ == stRoundSquare || shape_ == stCircle) {
+        x += (w - side) / 2;
+        y += (h - side) / 2;
+        w = h = side;
+    }
+    switch (shape_) {
+    case stRectangle:
+    case stSquare:
+        Canvas->Rectangle(x, y, x + w, y + h);
+        break;
+    case stRoundRect:
+    case stRoundSquare:
+        Canvas->RoundRect(x, y, x + w, y + h, side / 4, side / 4);
+        break;
+    case stEllipse:
+    case stCircle:
+        Canvas->Ellipse(x, y, x + w, y + h);
+        break;
+    }
+}
+
+// ---- TPicture, TImage ----------------------------------------------------------------------
+
+TPicture::TPicture() : Bitmap(new TBitmap), bitmap_(Bitmap) {
+    bitmap_->OnChange = [this](TObject*) {
+        if (OnChange) OnChange(this);
+    };
+}
+
+TPicture::~TPicture() {
+    bitmap_->OnChange = nullptr;
+}
+
+TImage::TImage(TComponent* AOwner)
+    : TGraphicControl(AOwner), Picture(new TPicture), picture_(Picture) {
+    SetBounds(0, 0, 105, 105);
+    picture_->OnChange = [this](TObject*) { PictureChanged(); };
+}
+
+TImage::~TImage() {
+    picture_->OnChange = nullptr;
+}
+
+void TImage::PictureChanged() {
+    if (autoSize_ && !Picture->Bitmap->Empty())
+        SetBounds(GetLeft(), GetTop(), Picture->Width(), Picture->Height());
+    Invalidate();
+}
+
+void TImage::SetStretch(bool s) {
+    if (s == stretch_) return;
+    stretch_ = s;
+    Invalidate();
+}
+
+void TImage::SetCenter(bool c) {
+    if (c == center_) return;
+    center_ = c;
+    Invalidate();
+}
+
+void TImage::SetTransparent(bool t) {
+    if (t == transparent_) return;
+    transparent_ = t;
+    Invalidate();
+}
+
+void TImage::SetAutoSize(bool a) {
+    autoSize_ = a;
+    if (a) PictureChanged();
+}
+
+void TImage::Paint() {
+    TBitmap* bitmap = Picture->Bitmap;
+    if (bitmap->Empty()) return;
+    const bool keep = bitmap->Transparent;
+    bitmap->Transparent = transparent_;
+    if (stretch_) {
+        Canvas->StretchDraw(ClientRect(), bitmap);
+    } else if (center_) {
+        Canvas->Draw((GetWidth() - bitmap->GetWidth()) / 2, (GetHeight() - bitmap->GetHeight()) / 2,
+                     bitmap);
+    } else {
+        Canvas->Draw(0, 0, bitmap);
+    }
+    bitmap->Transparent = keep;
+}
+
+// ---- TBevel --------------------------------------------------------------------------------
+
+TBevel::TBevel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 50, 50);
+}
+
+void TBevel::SetShape(TBevelShape s) {
+    if (s == shape_) return;
+    shape_ = s;
+    Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle s) {
+    if (s == style_) return;
+    style_ = s;
+    Invalidate();
+}
+
+void TBevel::Paint() {
+    const TColor first = style_ == TBevelStyle::bsLowered ? clBtnShadow : clBtnHighlight;
+    const TColor second = style_ == TBevelStyle::bsLowered ? clBtnHighlight : clBtnShadow;
+    const int w = GetWidth(), h = GetHeight();
+    Canvas->Pen->Width = 1;
+    Canvas->Pen->Style = psSolid;
+    // Top-left edges in the first colour, bottom-right in the second, as the class library's
+    // bevel draws them.
+    auto edges = [&](int l, int t, int r, int b, TColor tl, TColor br) {
+        Canvas->Pen->Color = tl;
+        Canvas->MoveTo(l, b - 1);
+        Canvas->LineTo(l, t);
+        Canvas->LineTo(r, t);
+        Canvas->Pen->Color = br;
+        Canvas->MoveTo(r - 1, t);
+        Canvas->LineTo(r - 1, b - 1);
+        Canvas->LineTo(l - 1, b - 1);
+    };
+    auto line = [&](int x1, int y1, int x2, int y2, TColor c) {
+        Canvas->Pen->Color = c;
+        Canvas->MoveTo(x1, y1);
+        Canvas->LineTo(x2, y2);
+    };
+    switch (shape_) {
+    case bsBox:
+        edges(0, 0, w, h, first, second);
+        break;
+    case bsFrame:
+        // Two nested boxes of opposite cut: an etched frame.
+        edges(0, 0, w - 1, h - 1, first, first);
+        edges(1, 1, w, h, second, second);
+        break;
+    case bsTopLine:
+        line(0, 0, w, 0, first);
+        line(0, 1, w, 1, second);
+        break;
+    case bsBottomLine:
+        line(0, h - 2, w, h - 2, first);
+        line(0, h - 1, w, h - 1, second);
+        break;
+    case bsLeftLine:
+        line(0, 0, 0, h, first);
+        line(1, 0, 1, h, second);
+        break;
+    case bsRightLine:
+        line(w - 2, 0, w - 2, h, first);
+        line(w - 1, 0, w - 1, h, second);
+        break;
+    case bsSpacer:
+        break;
     }
 }

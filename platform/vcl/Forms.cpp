@@ -2,13 +2,17 @@
 
 #include "Classes.h"
 #include "Dialogs.h"
+#include "Menus.h"
+#include "QtDialogs.h"
+#include "StdCtrls.h"
 #include "WinHost.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
-#include <QMessageBox>
+#include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +22,36 @@ TScreen* Screen = nullptr;
 
 // ---- TForm ---------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the control and its parents up to the form are visible (the form itself may not be).
+bool visibleOnForm(const TControl* c, const TForm* form) {
+    for (; c && c != form; c = c->GetParent())
+        if (!c->GetVisible()) return false;
+    return c == form;
+}
+
+// The first enabled, visible button on the form that `wanted` accepts, in tab-less order.
+template <class Pred> TButton* findButton(const TWinControl* w, const TForm* form, Pred wanted) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+        TControl* c = w->Controls(i);
+        if (auto* b = dynamic_cast<TButton*>(c);
+            b && wanted(*b) && b->GetEnabled() && visibleOnForm(b, form))
+            return b;
+        if (auto* inner = dynamic_cast<TWinControl*>(c))
+            if (TButton* found = findButton(inner, form, wanted)) return found;
+    }
+    return nullptr;
+}
+
+ModalScript* activeModalScript = nullptr;
+
+} // namespace
+
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner), Canvas(new TControlCanvas(this)), canvas_(Canvas) {
     TControl::SetVisible(false);
+    SetParentColor(false);
     Font->Name = "Tahoma";
     Font->Size = 8;
     QWidget* w = Widget();
@@ -36,6 +67,8 @@ TForm::TForm(TComponent* AOwner)
 
 TForm::~TForm() {
     if (modalLoop_) modalLoop_->quit();
+    // The menu bar belongs to the menu, which may outlive the form's window.
+    if (menu_) SetMenu(nullptr);
     if (Application && Application->MainForm == this) Application->MainForm = nullptr;
 }
 
@@ -66,15 +99,149 @@ void TForm::SetWindowState(TWindowState s) {
 void TForm::SetFormStyle(TFormStyle s) {
     if (s == formStyle_) return;
     formStyle_ = s;
-    const bool shown = Widget()->isVisible();
-    Widget()->setWindowFlag(Qt::WindowStaysOnTopHint, s == fsStayOnTop);
-    if (shown) Widget()->show(); // changing window flags hides a window
+    QWidget* w = Widget();
+    const bool shown = w->isVisible();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, s == fsStayOnTop);
+    if (shown) w->show(); // changing window flags hides a window
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle b) {
+    if (b == borderStyle_) return;
+    borderStyle_ = b;
+    ApplyWindowFlags();
+}
+
+void TForm::SetBorderIcons(TBorderIcons i) {
+    if (i == borderIcons_) return;
+    borderIcons_ = i;
+    ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags() {
+    Qt::WindowFlags f;
+    switch (borderStyle_) {
+    case bsDialog:
+        f = Qt::Dialog;
+        break;
+    case bsToolWindow:
+    case bsSizeToolWin:
+        f = Qt::Tool;
+        break;
+    default:
+        f = Qt::Window;
+        break;
+    }
+    if (borderStyle_ == bsNone) {
+        f |= Qt::FramelessWindowHint;
+    } else {
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        // As on the platform the class library knows, the boxes come with the system menu.
+        const bool systemMenu = borderIcons_.Contains(biSystemMenu);
+        const bool boxes = systemMenu && (borderStyle_ == bsSingle || borderStyle_ == bsSizeable);
+        if (systemMenu) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (boxes && borderIcons_.Contains(biMinimize)) f |= Qt::WindowMinimizeButtonHint;
+        if (boxes && borderIcons_.Contains(biMaximize)) f |= Qt::WindowMaximizeButtonHint;
+        if (systemMenu && borderStyle_ == bsDialog && borderIcons_.Contains(biHelp))
+            f |= Qt::WindowContextHelpButtonHint;
+    }
+    if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    QWidget* w = Widget();
+    if (f != w->windowFlags()) {
+        const bool shown = w->isVisible();
+        w->setWindowFlags(f);
+        if (shown) w->show(); // changing window flags hides a window
+    }
+    ApplySizeLimits();
+}
+
+void TForm::ApplySizeLimits() {
+    QWidget* w = Widget();
+    const bool fixed =
+        borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow;
+    if (fixed)
+        w->setFixedSize(WidgetGeometry().size());
+    else {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    // A fixed size is lifted for the change and set again after it.
+    Widget()->setMinimumSize(0, 0);
+    Widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (menu_) MenuChanged();
+    ApplySizeLimits();
+}
+
+void TForm::SetMenu(TMainMenu* m) {
+    if (m == menu_) return;
+    if (menu_) {
+        QMenuBar* bar = menu_->Bar();
+        bar->hide();
+        bar->setParent(nullptr);
+        menu_->form_ = nullptr;
+    }
+    if (m && m->form_) m->form_->SetMenu(nullptr);
+    menu_ = m;
+    if (menu_) {
+        menu_->form_ = this;
+        menu_->Bar()->setParent(Widget());
+    }
+    MenuChanged();
+}
+
+void TForm::MenuChanged() {
+    int height = 0;
+    if (menu_) {
+        QMenuBar* bar = menu_->Bar();
+        bool entries = false;
+        for (QAction* a : bar->actions())
+            entries = entries || a->isVisible();
+        height = entries ? bar->heightForWidth(GetWidth()) : 0;
+        if (height <= 0 && entries) height = bar->sizeHint().height();
+        bar->setGeometry(0, 0, GetWidth(), height);
+        bar->setVisible(height > 0);
+    }
+    SetClientTopInWidget(height);
+    ApplySizeLimits();
+}
+
+void TForm::PlaceOnShow() {
+    TForm* reference = nullptr;
+    switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter:
+        break;
+    case poMainFormCenter:
+        reference = Application ? Application->MainForm : nullptr;
+        break;
+    case poOwnerFormCenter:
+        reference = dynamic_cast<TForm*>(Owner());
+        if (!reference && Application) reference = Application->MainForm;
+        break;
+    default:
+        return;
+    }
+    // A form that is not up (or this one) gives no place: the screen's centre instead.
+    if (reference == this || (reference && !reference->Widget()->isVisible())) reference = nullptr;
+    QRect area;
+    if (reference)
+        area = reference->Widget()->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (!area.isValid()) return;
+    const QSize size = WidgetGeometry().size();
+    SetBounds(area.x() + (area.width() - size.width()) / 2,
+              area.y() + (area.height() - size.height()) / 2, GetWidth(), GetHeight());
 }
 
 void TForm::SetVisible(bool v) {
     if (v == GetVisible() && v == Widget()->isVisible()) return;
     if (v) {
         if (OnShow) OnShow(this);
+        PlaceOnShow();
         TControl::SetVisible(true);
         Invalidate();
         Widget()->show();
@@ -135,15 +302,79 @@ void TForm::Close() {
     }
 }
 
+TModalResult TForm::DefaultModalResult() const {
+    const TButton* button = findButton(this, this, [](const TButton& b) { return b.GetDefault(); });
+    return button && button->ModalResult != mrNone ? button->ModalResult : mrCancel;
+}
+
+void TForm::DialogKey(WORD& Key, TShiftState Shift) {
+    TWinControl::DialogKey(Key, Shift);
+    TButton* target = nullptr;
+    if (Key == VK_RETURN) {
+        // A button that has the focus takes Enter itself, as the platform's dialogs do.
+        target = findButton(this, this, [](const TButton& b) { return b.Focused(); });
+        if (!target)
+            target = findButton(this, this, [](const TButton& b) { return b.GetDefault(); });
+    } else if (Key == VK_ESCAPE) {
+        target = findButton(this, this, [](const TButton& b) { return b.Cancel; });
+    }
+    if (!target) return;
+    Key = 0;
+    target->Click();
+}
+
 TModalResult TForm::ShowModal() {
     if (modalLoop_ || GetVisible()) throw EInvalidOperation("Cannot make a visible window modal");
+    ModalScript* script = ModalScript::Active();
+    std::vector<ModalScript::Action> actions;
+    const bool scripted = script && script->Take(*this, actions);
+    if (script ? !scripted : !HaveScreen()) {
+        // Nobody will see the form: it answers as its default button would, at once.
+        modalResult_ = DefaultModalResult();
+        if (!script)
+            std::fprintf(stderr, "[%s] shown modally without a screen: answered %d\n",
+                         caption_.c_str(), modalResult_);
+        return modalResult_;
+    }
     modalResult_ = mrNone;
     Widget()->setWindowModality(Qt::ApplicationModal);
     Show();
     QEventLoop loop;
     modalLoop_ = &loop;
+
+    // The script's actions, one per turn of the loop; then a bound on the wait.
+    QObject scriptTurns;
+    QTimer guard;
+    guard.setSingleShot(true);
+    size_t next = 0;
+    bool posted = false;
+    std::function<void()> arm = [&] {
+        if (!scripted || posted || modalResult_ != mrNone) return;
+        if (next >= actions.size()) {
+            if (!guard.isActive()) guard.start(script->TimeLimitMs);
+            return;
+        }
+        posted = true;
+        QMetaObject::invokeMethod(
+            &scriptTurns,
+            [&] {
+                posted = false;
+                const ModalScript::Action action = actions[next++];
+                GuardHandler([&] { action(*this); });
+                if (modalLoop_ == &loop) arm();
+            },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(&guard, &QTimer::timeout, &scriptTurns, [&] {
+        ++script->timedOut_;
+        SetModalResult(mrAbort);
+    });
+
     for (;;) {
-        if (modalResult_ == mrNone) loop.exec();
+        if (modalResult_ == mrNone) {
+            arm();
+            loop.exec();
+        }
         if (Application && Application->Terminated()) break;
         // As the class library's modal loop: the handlers may keep the form open.
         if (!CloseQuery()) {
@@ -162,6 +393,32 @@ TModalResult TForm::ShowModal() {
     Hide();
     Widget()->setWindowModality(Qt::NonModal);
     return modalResult_;
+}
+
+// ---- ModalScript ---------------------------------------------------------------------------
+
+ModalScript::ModalScript() : previous_(activeModalScript) {
+    activeModalScript = this;
+}
+
+ModalScript::~ModalScript() {
+    activeModalScript = previous_;
+}
+
+ModalScript* ModalScript::Active() {
+    return activeModalScript;
+}
+
+void ModalScript::Then(std::vector<Action> actions) {
+    queue_.push_back(std::move(actions));
+}
+
+bool ModalScript::Take(TForm& form, std::vector<Action>& actions) {
+    shown_.push_back(form.GetCaption());
+    if (queue_.empty()) return false;
+    actions = std::move(queue_.front());
+    queue_.pop_front();
+    return true;
 }
 
 // ---- TScreen -------------------------------------------------------------------------------
@@ -185,66 +442,6 @@ void TScreen::SetCursor(TCursor c) {
 
 // ---- TApplication --------------------------------------------------------------------------
 
-namespace {
-
-int showQtMessageBox(const MessageBoxRequest& r) {
-    // Without a screen nobody can press a button: an unattended run must not hang on a box.
-    if (QGuiApplication::platformName() == "offscreen") {
-        std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
-        return DefaultMessageBoxAnswer(r.type);
-    }
-    QMessageBox box;
-    box.setWindowTitle(QString::fromStdString(r.caption));
-    box.setText(QString::fromStdString(r.text));
-    switch (r.type & MB_ICONMASK) {
-    case MB_ICONERROR:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONWARNING:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    switch (r.type & MB_BUTTONMASK) {
-    case MB_OKCANCEL:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MB_YESNOCANCEL:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    case MB_YESNO:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    }
-    switch (box.exec()) {
-    case QMessageBox::Ok:
-        return IDOK;
-    case QMessageBox::Yes:
-        return IDYES;
-    case QMessageBox::No:
-        return IDNO;
-    case QMessageBox::Cancel:
-        return IDCANCEL;
-    default:
-        // Closed without a button: Cancel where there is one, else the first button.
-        return (r.type & MB_BUTTONMASK) == MB_YESNO ? IDNO
-               : (r.type & MB_BUTTONMASK) == MB_OK  ? IDOK
-                                                    : IDCANCEL;
-    }
-}
-
-} // namespace
-
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     if (Application) throw EInvalidOperation("The application exists already");
     // Qt's own dispatcher emits aboutToBlock only when the queue is empty (glib's on every pass).
@@ -259,7 +456,8 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
         QMetaObject::invokeMethod(
             target, [] { CheckSynchronize(); }, Qt::QueuedConnection);
     });
-    SetMessageBoxHandler(showQtMessageBox);
+    SetMessageBoxHandler(ShowQtMessageBox);
+    SetDialogHandler(ShowQtDialog);
     SetHandlerExceptionHook([this](const std::exception& e) { ShowException(e); });
     SetQueuedCallExceptionHandler(
         [](std::exception_ptr e) { GuardHandler([&] { std::rethrow_exception(e); }); });
@@ -273,6 +471,7 @@ TApplication::~TApplication() {
     SetHandlerExceptionHook({});
     SetQueuedCallExceptionHandler({});
     SetMessageBoxHandler({});
+    SetDialogHandler({});
     // Forms and other components go before the Qt application they live in.
     while (ComponentCount() > 0)
         delete Components(ComponentCount() - 1);

@@ -6,9 +6,11 @@
 
 #include <QPointer>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QApplication;
 class QEventLoop;
@@ -20,10 +22,28 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+class TMainMenu;
+class TButton;
+
+// A top-level window. Its Width and Height (and ClientWidth, ClientHeight) are those of its
+// client area; the frame and the menu bar lie outside it.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -36,16 +56,35 @@ public:
     TWindowState GetWindowState() const;
     void SetWindowState(TWindowState s);
     TFormStyle GetFormStyle() const { return formStyle_; }
+    // Applied once when it changes: changing a shown window's flags makes X11 re-create it.
     void SetFormStyle(TFormStyle s);
+    TPosition GetPosition() const { return position_; }
+    void SetPosition(TPosition p) { position_ = p; }
+    TFormBorderStyle GetBorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle b);
+    TBorderIcons GetBorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons i);
+    TMainMenu* GetMenu() const { return menu_; }
+    void SetMenu(TMainMenu* m);
 
     Property<std::string, &TForm::GetCaption, &TForm::SetCaption> Caption{this};
     Property<TModalResult, &TForm::GetModalResult, &TForm::SetModalResult> ModalResult{this};
     Property<TWindowState, &TForm::GetWindowState, &TForm::SetWindowState> WindowState{this};
     Property<TFormStyle, &TForm::GetFormStyle, &TForm::SetFormStyle> FormStyle{this};
+    // Where the form appears each time it is shown: where it was put (poDesigned), or centred
+    // on the screen, on the application's main form or on its owner form.
+    Property<TPosition, &TForm::GetPosition, &TForm::SetPosition> Position{this};
+    // bsDialog, bsSingle and bsToolWindow keep the size; bsNone has no frame.
+    Property<TFormBorderStyle, &TForm::GetBorderStyle, &TForm::SetBorderStyle> BorderStyle{this};
+    Property<TBorderIcons, &TForm::GetBorderIcons, &TForm::SetBorderIcons> BorderIcons{this};
+    Property<TMainMenu*, &TForm::GetMenu, &TForm::SetMenu> Menu{this};
+    // The form's OnKeyDown and OnKeyPress see every key before the control that has the focus;
+    // a handler that sets the key to 0 keeps it from the control.
     bool KeyPreview = false;
 
     TCanvas* const Canvas;
 
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool v) override;
     void Show();
     void Hide() { SetVisible(false); }
@@ -53,10 +92,15 @@ public:
     // the application's main form ends the application.
     void Close();
     // Shows the form and runs a nested event loop until ModalResult is set or the form is
-    // closed; returns ModalResult.
+    // closed; returns ModalResult. Never waits for a person who cannot be there: without a
+    // screen (and under a ModalScript without a queued action) it returns the form's default
+    // answer at once, without showing the form.
     TModalResult ShowModal();
     bool Modal() const { return modalLoop_ != nullptr; }
     void BringToFront();
+    // The answer of a modal show that nobody sees: the ModalResult of the default button (a
+    // visible TButton with Default set), or mrCancel when there is none or it has none.
+    TModalResult DefaultModalResult() const;
 
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
@@ -66,17 +110,68 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
+    // Enter clicks the default button (or the focused button), Esc the cancel button.
+    void DialogKey(WORD& Key, TShiftState Shift) override;
+
 protected:
     void PaintWindow() override;
     QWidget* ParentWidget() const override { return nullptr; }
 
 private:
+    friend class TMainMenu;
     bool CloseQuery();
+    void ApplyWindowFlags();
+    void ApplySizeLimits();
+    void PlaceOnShow();
+    // The menu bar's entries changed: places the bar and the client area below it.
+    void MenuChanged();
     std::string caption_;
     TModalResult modalResult_ = mrNone;
     TFormStyle formStyle_ = fsNormal;
+    TPosition position_ = poDesigned;
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_ = TBorderIcons() << biSystemMenu << biMinimize << biMaximize;
+    TMainMenu* menu_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
     std::unique_ptr<TCanvas> canvas_;
+};
+
+// For tests: while it lives, each form shown modally takes the next entry of its queue and
+// runs the entry's actions with the form once it is up, inside ShowModal's loop, one action
+// per turn of the loop (so that what one action started, such as a refused close, has been
+// handled before the next). The actions may set fields and click buttons. A form that is still
+// up when its actions have run is ended with mrAbort after TimeLimitMs (counted in TimedOut),
+// so a test never hangs. A form shown while the queue is empty takes its default answer at
+// once, as without a screen.
+class ModalScript {
+public:
+    using Action = std::function<void(TForm& Form)>;
+    ModalScript();
+    ~ModalScript();
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+
+    // The next form shown modally runs these actions.
+    void Then(Action action) { Then(std::vector<Action>{std::move(action)}); }
+    void Then(std::vector<Action> actions);
+    // The caption of each form shown modally, in order.
+    std::vector<std::string> Shown() const { return shown_; }
+    int TimedOut() const { return timedOut_; }
+    // Entries not taken yet.
+    int Pending() const { return int(queue_.size()); }
+    int TimeLimitMs = 10000;
+
+    // The script in force, or null.
+    static ModalScript* Active();
+
+private:
+    friend class TForm;
+    // Records the form; false when no entry is queued.
+    bool Take(TForm& form, std::vector<Action>& actions);
+    std::deque<std::vector<Action>> queue_;
+    std::vector<std::string> shown_;
+    int timedOut_ = 0;
+    ModalScript* previous_ = nullptr;
 };
 
 class TScreen : public TComponent {

@@ -209,6 +209,7 @@ QFont TFont::ToQFont() const {
 
 TBitmap::TBitmap() : Canvas(new TCanvas), canvas_(Canvas) {
     canvas_->BindImage(&image_);
+    canvas_->OnChange = [this](TObject*) { Changed(); };
 }
 
 TBitmap::~TBitmap() = default;
@@ -221,6 +222,7 @@ void TBitmap::SetSize(int w, int h) {
     height_ = h;
     if (w == 0 || h == 0) {
         image_ = QImage();
+        Changed();
         return;
     }
     QImage next(w, h, QImage::Format_RGB32);
@@ -232,6 +234,7 @@ void TBitmap::SetSize(int w, int h) {
             std::memcpy(next.scanLine(y), image_.constScanLine(y), size_t(cw) * 4);
     }
     image_ = std::move(next);
+    Changed();
 }
 
 TColor TBitmap::GetTransparentColor() const {
@@ -267,6 +270,7 @@ void TBitmap::Adopt(QImage img) {
     image_ = img.isNull() ? QImage() : img.convertToFormat(QImage::Format_RGB32);
     width_ = image_.width();
     height_ = image_.height();
+    Changed();
 }
 
 void TBitmap::LoadFromFile(const std::string& path) {

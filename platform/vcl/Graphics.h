@@ -305,6 +305,13 @@ public:
     virtual TColor GetTransparentColor() const { return clNone; }
 
     bool Transparent = false;
+    // The picture changed (loaded, resized, drawn on), so that a control showing it repaints.
+    TNotifyEvent OnChange;
+
+protected:
+    void Changed() {
+        if (OnChange) OnChange(this);
+    }
 };
 
 class TBitmap : public TGraphic {
@@ -409,6 +416,8 @@ public:
     TFont* const Font;
     TPoint PenPos;
     TCopyMode CopyMode = SRCCOPY;
+    // Something was drawn.
+    TNotifyEvent OnChange;
 
     HDC Handle() { return this; }
     void Lock() {}

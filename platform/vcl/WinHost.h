@@ -34,7 +34,24 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // A mouse event's point in the client area (below a form's menu bar).
+    TPoint ClientPoint(const QMouseEvent* e) const;
     TWinControl* owner_;
+};
+
+// Gives a ready-made Qt widget (edit, list, check box ...) the class library's key and focus
+// events: the form's key preview, OnKeyDown, OnKeyPress (a handler may swallow the key or put
+// another character in its place), OnKeyUp, OnEnter and OnExit.
+class NativeInput : public QObject {
+public:
+    NativeInput(TWinControl* owner, QObject* parent);
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // Lets the widget handle a mouse event, then runs OnMouseDown, OnMouseUp or OnMouseMove.
+    bool MouseEvent(QWidget* widget, QMouseEvent* e);
+    TWinControl* owner_;
+    bool inside_ = false; // the event is being handed to the widget itself
 };
 
 // Helpers shared with the native-widget controls.

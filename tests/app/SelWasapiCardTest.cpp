@@ -71,15 +71,9 @@ protected:
     }
 
     // Runs `show`, which shows the dialog modally, and does what the user does once the dialog
-    // is up; a dialog still open after 10 s is ended with mrAbort, so a test never hangs.
+    // is up; a dialog still open 10 s later is ended with mrAbort, so a test never hangs.
     template <class Show> auto WhileShown(std::function<void()> user, Show show) {
-        QTimer act, guard;
-        act.setSingleShot(true);
-        guard.setSingleShot(true);
-        QObject::connect(&act, &QTimer::timeout, [&] { user(); });
-        QObject::connect(&guard, &QTimer::timeout, [&] { dialog->ModalResult = mrAbort; });
-        act.start(0);
-        guard.start(10000);
+        modal.Then([user](TForm&) { user(); });
         return show();
     }
     TModalResult ShowModalAndDo(std::function<void()> user) {
@@ -99,6 +93,7 @@ protected:
     std::unique_ptr<TSoundRig> rig;
     std::unique_ptr<TSelWasapiCardForm> dialog;
     MessageBoxScript boxes;
+    ModalScript modal;
     int indexA = -1, indexB = -1, indexVirtual = -1;
 };
 

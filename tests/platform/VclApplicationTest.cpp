@@ -95,7 +95,9 @@ TEST(Forms, ShowModalReturnsTheResultThatEndsIt) {
     form.Caption = "Choose";
     int shows = 0;
     form.OnShow = [&](TObject*) { ++shows; };
-    QTimer::singleShot(0, [&] {
+    ModalScript modal;
+    modal.Then([&](TForm& shown) {
+        EXPECT_EQ(&shown, &form);
         EXPECT_TRUE(form.Visible);
         EXPECT_TRUE(form.Modal());
         form.ModalResult = mrOk;
@@ -104,6 +106,8 @@ TEST(Forms, ShowModalReturnsTheResultThatEndsIt) {
     EXPECT_EQ(shows, 1);
     EXPECT_FALSE(form.Visible);
     EXPECT_EQ(form.Widget()->windowTitle().toStdString(), "Choose");
+    EXPECT_EQ(modal.Shown(), std::vector<std::string>{"Choose"});
+    EXPECT_EQ(modal.Pending(), 0);
 }
 
 TEST(Forms, CloseQueryCanKeepAModalFormOpen) {
@@ -112,8 +116,14 @@ TEST(Forms, CloseQueryCanKeepAModalFormOpen) {
     form.OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++asked > 1; };
     std::vector<TCloseAction> actions;
     form.OnClose = [&](TObject*, TCloseAction& a) { actions.push_back(a); };
-    QTimer::singleShot(0, [&] { form.Close(); });
-    QTimer::singleShot(20, [&] { form.ModalResult = mrYes; });
+    ModalScript modal;
+    // Each action runs after the loop has handled the one before: the refused close first.
+    modal.Then({[](TForm& f) { f.Close(); },
+                [&](TForm& f) {
+                    EXPECT_EQ(asked, 1);
+                    EXPECT_TRUE(f.Visible) << "the refused close kept the form up";
+                    f.ModalResult = mrYes;
+                }});
     EXPECT_EQ(form.ShowModal(), mrYes);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(actions, std::vector<TCloseAction>{caHide});

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-void TStrings::Changed() {
+void TStrings::Changed(bool appended) {
+    lastChangeAppended_ = appended;
     if (OnChange) OnChange(this);
+    lastChangeAppended_ = false;
 }
 
 void TStrings::SetString(int i, const std::string& s) {
@@ -14,7 +16,7 @@ void TStrings::SetString(int i, const std::string& s) {
 
 int TStrings::Add(const std::string& s) {
     items_.push_back(s);
-    Changed();
+    Changed(true);
     return Count() - 1;
 }
 

@@ -31,10 +31,14 @@ public:
     void SetText(const std::string& text);
 
     TNotifyEvent OnChange;
+    // Whether the change just reported was one line added at the end (Add), so that a list
+    // shown live can add one line instead of showing all again.
+    bool LastChangeAppended() const { return lastChangeAppended_; }
 
 private:
-    void Changed();
+    void Changed(bool appended = false);
     std::vector<std::string> items_;
+    bool lastChangeAppended_ = false;
 };
 
 class TStringList : public TStrings {};

@@ -3,16 +3,43 @@
 #include "Classes.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
-std::mutex handlerMutex;
-MessageBoxHandler& handlerSlot() {
-    static MessageBoxHandler handler;
-    return handler;
+// The handler a kind of question goes to, replaced by the GUI layer and by test scripts.
+template <class Handler> class HandlerSlot {
+public:
+    Handler Set(Handler h) {
+        std::lock_guard lock(mutex_);
+        Handler previous = std::move(handler_);
+        handler_ = std::move(h);
+        return previous;
+    }
+    Handler Get() const {
+        std::lock_guard lock(mutex_);
+        return handler_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    Handler handler_;
+};
+
+HandlerSlot<MessageBoxHandler>& boxHandler() {
+    static HandlerSlot<MessageBoxHandler> slot;
+    return slot;
+}
+
+HandlerSlot<DialogHandler>& dialogHandler() {
+    static HandlerSlot<DialogHandler> slot;
+    return slot;
 }
 
 } // namespace
+
+// ---- message boxes ---------------------------------------------------------------------------
 
 int DefaultMessageBoxAnswer(UINT type) {
     switch (type & MB_BUTTONMASK) {
@@ -25,10 +52,7 @@ int DefaultMessageBoxAnswer(UINT type) {
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-    std::lock_guard lock(handlerMutex);
-    MessageBoxHandler previous = std::move(handlerSlot());
-    handlerSlot() = std::move(handler);
-    return previous;
+    return boxHandler().Set(std::move(handler));
 }
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
@@ -36,12 +60,7 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
     int answer = IDOK;
     TThread::Synchronize(nullptr, [&] {
         request.inMainThread = InMainThread();
-        MessageBoxHandler handler;
-        {
-            std::lock_guard lock(handlerMutex);
-            handler = handlerSlot();
-        }
-        if (handler) {
+        if (MessageBoxHandler handler = boxHandler().Get()) {
             answer = handler(request);
         } else {
             std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
@@ -52,34 +71,118 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
 }
 
 MessageBoxScript::MessageBoxScript() {
-    previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& r) { return Handle(r); });
+    previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+        return queue_.Take(r, DefaultMessageBoxAnswer(r.type));
+    });
 }
 
 MessageBoxScript::~MessageBoxScript() {
     SetMessageBoxHandler(std::move(previous_));
 }
 
-void MessageBoxScript::Answer(int button) {
-    std::lock_guard lock(mutex_);
-    answers_.push_back(button);
+// ---- input box, file and folder choosers -------------------------------------------------------
+
+DialogAnswer DefaultDialogAnswer(const DialogRequest& request) {
+    if (request.kind == TDialogKind::Input) return {true, request.value, 0};
+    return {false, {}, 0};
 }
 
-std::vector<MessageBoxRequest> MessageBoxScript::Shown() const {
-    std::lock_guard lock(mutex_);
-    return shown_;
+DialogHandler SetDialogHandler(DialogHandler handler) {
+    return dialogHandler().Set(std::move(handler));
 }
 
-void MessageBoxScript::Clear() {
-    std::lock_guard lock(mutex_);
-    shown_.clear();
-    answers_.clear();
-}
-
-int MessageBoxScript::Handle(const MessageBoxRequest& request) {
-    std::lock_guard lock(mutex_);
-    shown_.push_back(request);
-    if (answers_.empty()) return DefaultMessageBoxAnswer(request.type);
-    const int answer = answers_.front();
-    answers_.pop_front();
+DialogAnswer AskDialog(const DialogRequest& request) {
+    DialogAnswer answer;
+    TThread::Synchronize(nullptr, [&] {
+        DialogRequest r = request;
+        r.inMainThread = InMainThread();
+        if (DialogHandler handler = dialogHandler().Get())
+            answer = handler(r);
+        else
+            answer = DefaultDialogAnswer(r);
+    });
     return answer;
+}
+
+DialogScript::DialogScript() {
+    previous_ = SetDialogHandler(
+        [this](const DialogRequest& r) { return queue_.Take(r, DefaultDialogAnswer(r)); });
+}
+
+DialogScript::~DialogScript() {
+    SetDialogHandler(std::move(previous_));
+}
+
+bool InputQuery(const std::string& ACaption, const std::string& APrompt, std::string& Value) {
+    DialogRequest request;
+    request.kind = TDialogKind::Input;
+    request.caption = ACaption;
+    request.prompt = APrompt;
+    request.value = Value;
+    const DialogAnswer answer = AskDialog(request);
+    if (!answer.accepted) return false;
+    Value = answer.value;
+    return true;
+}
+
+std::string InputBox(const std::string& ACaption, const std::string& APrompt,
+                     const std::string& ADefault) {
+    std::string value = ADefault;
+    return InputQuery(ACaption, APrompt, value) ? value : ADefault;
+}
+
+namespace {
+
+bool chooseFolder(const std::string& caption, const std::string& start, std::string& directory,
+                  TSelectDirOpts options) {
+    DialogRequest request;
+    request.kind = TDialogKind::Folder;
+    request.caption = caption;
+    request.value = start;
+    const DialogAnswer answer = AskDialog(request);
+    if (!answer.accepted || answer.value.empty()) return false;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(answer.value, ec) && options.Contains(sdAllowCreate)) {
+        if (options.Contains(sdPrompt) &&
+            MessageBox(nullptr, "The " + answer.value + " directory does not exist. Create it?",
+                       "Confirm", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        if (options.Contains(sdPerformCreate) &&
+            !std::filesystem::create_directories(answer.value, ec) &&
+            !std::filesystem::is_directory(answer.value, ec))
+            return false;
+    }
+    directory = answer.value;
+    return true;
+}
+
+} // namespace
+
+bool SelectDirectory(std::string& Directory, TSelectDirOpts Options, int) {
+    return chooseFolder("Select Directory", Directory, Directory, Options);
+}
+
+bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory) {
+    return chooseFolder(Caption, Directory.empty() ? Root : Directory, Directory, TSelectDirOpts());
+}
+
+bool TOpenDialog::Execute() {
+    DialogRequest request;
+    request.kind = Kind();
+    request.caption = Title;
+    request.value = FileName;
+    request.filter = Filter;
+    request.filterIndex = FilterIndex;
+    request.defaultExt = DefaultExt;
+    request.initialDir = InitialDir;
+    request.options = Options;
+    const DialogAnswer answer = AskDialog(request);
+    if (!answer.accepted || answer.value.empty()) return false;
+    std::string name = answer.value;
+    const std::filesystem::path typed(name);
+    if (!DefaultExt.empty() && !typed.has_extension() && !typed.filename().empty())
+        name += "." + DefaultExt;
+    FileName = name;
+    if (answer.filterIndex > 0) FilterIndex = answer.filterIndex;
+    return true;
 }

@@ -1,8 +1,13 @@
 #pragma once
-// Modal message boxes go through one function, MessageBox. The GUI layer installs the handler
-// that shows a real box; tests install a MessageBoxScript that records each box and answers it
-// from a queue, so that every handler that asks can run headless.
+// Questions to the user go through two functions: MessageBox for message boxes and AskDialog
+// for the dialogs that return a text (the input box, the file and folder choosers). The GUI
+// layer installs the handlers that show real dialogs; tests install a MessageBoxScript or a
+// DialogScript that records each question and answers it from a queue, so that every handler
+// that asks can run headless. Without a handler, or without a screen, each question takes its
+// default answer at once: an unattended run never waits for a person.
 
+#include "Components.h"
+#include "Sets.h"
 #include "Windows.h"
 
 #include <deque>
@@ -26,6 +31,40 @@ constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+
+// A queue of scripted answers and the record of the questions asked; shared by the scripts.
+template <class Request, class Answer> class AnswerQueue {
+public:
+    void Push(Answer a) {
+        std::lock_guard lock(mutex_);
+        answers_.push_back(std::move(a));
+    }
+    std::vector<Request> Asked() const {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        asked_.clear();
+        answers_.clear();
+    }
+    // Records the question and takes the next answer, or `fallback` when none is left.
+    Answer Take(const Request& request, Answer fallback) {
+        std::lock_guard lock(mutex_);
+        asked_.push_back(request);
+        if (answers_.empty()) return fallback;
+        Answer a = std::move(answers_.front());
+        answers_.pop_front();
+        return a;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<Answer> answers_;
+    std::vector<Request> asked_;
+};
+
+// ---- message boxes ---------------------------------------------------------------------------
 
 struct MessageBoxRequest {
     HWND owner = nullptr;
@@ -57,15 +96,142 @@ public:
     MessageBoxScript(const MessageBoxScript&) = delete;
     MessageBoxScript& operator=(const MessageBoxScript&) = delete;
 
-    void Answer(int button);
-    std::vector<MessageBoxRequest> Shown() const;
-    void Clear();
+    void Answer(int button) { queue_.Push(button); }
+    std::vector<MessageBoxRequest> Shown() const { return queue_.Asked(); }
+    void Clear() { queue_.Clear(); }
 
 private:
-    int Handle(const MessageBoxRequest& request);
-
-    mutable std::mutex mutex_;
-    std::deque<int> answers_;
-    std::vector<MessageBoxRequest> shown_;
+    AnswerQueue<MessageBoxRequest, int> queue_;
     MessageBoxHandler previous_;
+};
+
+// ---- input box, file and folder choosers -------------------------------------------------------
+
+enum TOpenOption {
+    ofReadOnly,
+    ofOverwritePrompt,
+    ofHideReadOnly,
+    ofNoChangeDir,
+    ofShowHelp,
+    ofNoValidate,
+    ofAllowMultiSelect,
+    ofExtensionDifferent,
+    ofPathMustExist,
+    ofFileMustExist,
+    ofCreatePrompt,
+    ofShareAware,
+    ofNoReadOnlyReturn,
+    ofNoTestFileCreate,
+    ofNoNetworkButton,
+    ofNoLongNames,
+    ofOldStyleDialog,
+    ofNoDereferenceLinks,
+    ofEnableIncludeNotify,
+    ofEnableSizing,
+    ofDontAddToRecent,
+    ofForceShowHidden
+};
+using TOpenOptions = TSet<TOpenOption>;
+
+enum TSelectDirOpt { sdAllowCreate, sdPerformCreate, sdPrompt };
+using TSelectDirOpts = TSet<TSelectDirOpt>;
+
+enum class TDialogKind { Input, OpenFile, SaveFile, Folder };
+
+struct DialogRequest {
+    TDialogKind kind = TDialogKind::Input;
+    std::string caption;    // the window's title
+    std::string prompt;     // the input box's prompt
+    std::string value;      // the input box's text, the proposed file name, the start folder
+    std::string filter;     // file choosers: "Description|*.ext;*.ext2|..."
+    int filterIndex = 1;    // counted from 1
+    std::string defaultExt; // without the dot
+    std::string initialDir;
+    TOpenOptions options;
+    bool inMainThread = false; // where the dialog was shown
+};
+
+struct DialogAnswer {
+    bool accepted = false; // OK (true) or Cancel
+    std::string value;     // the text, the file name as typed, or the folder
+    int filterIndex = 0;   // the filter chosen; 0 keeps the one asked with
+};
+
+using DialogHandler = std::function<DialogAnswer(const DialogRequest&)>;
+
+// Shows the dialog and returns its answer. Always shown by the GUI thread, as MessageBox.
+DialogAnswer AskDialog(const DialogRequest& request);
+
+// Installs the handler that shows dialogs; returns the previous one. Without a handler every
+// dialog takes its default answer.
+DialogHandler SetDialogHandler(DialogHandler handler);
+
+// The answer when nobody is there: the input box takes its default button, OK, with the text
+// unchanged; the file and folder choosers are cancelled.
+DialogAnswer DefaultDialogAnswer(const DialogRequest& request);
+
+// For tests: while it lives, dialogs are recorded and answered from the queue (the default
+// answer when the queue is empty).
+class DialogScript {
+public:
+    DialogScript();
+    ~DialogScript();
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
+
+    void Answer(DialogAnswer answer) { queue_.Push(std::move(answer)); }
+    // OK with this text, file name (as typed) or folder; a file chooser may also pick a filter.
+    void Accept(std::string value, int filterIndex = 0) {
+        Answer({true, std::move(value), filterIndex});
+    }
+    void Cancel() { Answer({false, {}, 0}); }
+    std::vector<DialogRequest> Asked() const { return queue_.Asked(); }
+    void Clear() { queue_.Clear(); }
+
+private:
+    AnswerQueue<DialogRequest, DialogAnswer> queue_;
+    DialogHandler previous_;
+};
+
+// The class library's one-line input box: true on OK, with `Value` replaced by the text typed;
+// false on Cancel, with `Value` unchanged.
+bool InputQuery(const std::string& ACaption, const std::string& APrompt, std::string& Value);
+// The text typed, or ADefault when cancelled.
+std::string InputBox(const std::string& ACaption, const std::string& APrompt,
+                     const std::string& ADefault);
+
+// The folder chooser. `Directory` is where it starts and, on OK, the folder chosen. With
+// sdAllowCreate a folder that does not exist may be given; sdPrompt asks before it is
+// created and sdPerformCreate creates it (an answer of No, or a failed creation, is a Cancel).
+bool SelectDirectory(std::string& Directory, TSelectDirOpts Options, int HelpCtx = 0);
+// The same, with a caption; Root is where browsing starts when Directory is empty.
+bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory);
+
+// The file choosers. Execute shows the dialog; on OK it takes the name chosen into FileName
+// (with "." + DefaultExt appended when the name typed has no extension, as the platform's
+// dialog does) and the filter into FilterIndex, and returns true.
+class TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
+
+    virtual bool Execute();
+
+    std::string FileName;
+    std::string Filter;
+    int FilterIndex = 1;
+    std::string DefaultExt;
+    std::string InitialDir;
+    std::string Title;
+    TOpenOptions Options = TOpenOptions() << ofHideReadOnly << ofEnableSizing;
+
+protected:
+    virtual TDialogKind Kind() const { return TDialogKind::OpenFile; }
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    using TOpenDialog::TOpenDialog;
+
+protected:
+    TDialogKind Kind() const override { return TDialogKind::SaveFile; }
 };

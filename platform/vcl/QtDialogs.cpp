@@ -1,0 +1,147 @@
+#include "QtDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include <cstdio>
+
+bool HaveScreen() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
+
+int ShowQtMessageBox(const MessageBoxRequest& r) {
+    // Without a screen nobody can press a button: an unattended run must not hang on a box.
+    if (!HaveScreen()) {
+        std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
+        return DefaultMessageBoxAnswer(r.type);
+    }
+    QMessageBox box;
+    box.setWindowTitle(QString::fromStdString(r.caption));
+    box.setText(QString::fromStdString(r.text));
+    switch (r.type & MB_ICONMASK) {
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    switch (r.type & MB_BUTTONMASK) {
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MB_YESNOCANCEL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        // Closed without a button: Cancel where there is one, else the first button.
+        return (r.type & MB_BUTTONMASK) == MB_YESNO ? IDNO
+               : (r.type & MB_BUTTONMASK) == MB_OK  ? IDOK
+                                                    : IDCANCEL;
+    }
+}
+
+QStringList QtNameFilters(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(';', ' ');
+        // Qt reads the patterns from the parentheses at the end of the name.
+        if (description.endsWith(')') && description.contains('('))
+            filters << description;
+        else
+            filters << description + " (" + patterns + ")";
+    }
+    return filters;
+}
+
+namespace {
+
+DialogAnswer askFile(const DialogRequest& r) {
+    const bool saving = r.kind == TDialogKind::SaveFile;
+    QFileDialog dialog;
+    dialog.setWindowTitle(
+        QString::fromStdString(r.caption.empty() ? (saving ? "Save As" : "Open") : r.caption));
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!saving && r.options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile
+                                                                      : QFileDialog::AnyFile);
+    if (saving && !r.options.Contains(ofOverwritePrompt))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = QtNameFilters(r.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[r.filterIndex - 1]);
+    }
+    if (!r.defaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(r.defaultExt));
+    const QFileInfo proposed(QString::fromStdString(r.value));
+    if (!r.initialDir.empty())
+        dialog.setDirectory(QString::fromStdString(r.initialDir));
+    else if (!r.value.empty() && proposed.path() != ".")
+        dialog.setDirectory(proposed.path());
+    if (!r.value.empty()) dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return {true, dialog.selectedFiles().first().toStdString(),
+            int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+} // namespace
+
+DialogAnswer ShowQtDialog(const DialogRequest& r) {
+    if (!HaveScreen()) {
+        const DialogAnswer answer = DefaultDialogAnswer(r);
+        std::fprintf(stderr, "[%s] %s: answered %s without a screen\n", r.caption.c_str(),
+                     r.prompt.c_str(), answer.accepted ? "OK" : "Cancel");
+        return answer;
+    }
+    switch (r.kind) {
+    case TDialogKind::Input: {
+        QInputDialog dialog;
+        dialog.setWindowTitle(QString::fromStdString(r.caption));
+        dialog.setLabelText(QString::fromStdString(r.prompt));
+        dialog.setTextValue(QString::fromStdString(r.value));
+        if (dialog.exec() != QDialog::Accepted) return {};
+        return {true, dialog.textValue().toStdString(), 0};
+    }
+    case TDialogKind::Folder: {
+        const QString folder = QFileDialog::getExistingDirectory(
+            nullptr, QString::fromStdString(r.caption), QString::fromStdString(r.value));
+        if (folder.isEmpty()) return {};
+        return {true, folder.toStdString(), 0};
+    }
+    case TDialogKind::OpenFile:
+    case TDialogKind::SaveFile:
+        return askFile(r);
+    }
+    return {};
+}
