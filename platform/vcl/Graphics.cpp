@@ -1,5 +1,6 @@
 #include "Graphics.h"
 
+#include "Imaging.h"
 #include "ProgramResources.h"
 
 #include <QFont>
@@ -275,8 +276,7 @@ void TBitmap::LoadFromFile(const std::string& path) {
 }
 
 void TBitmap::SaveToFile(const std::string& path) const {
-    if (!image_.save(QString::fromStdString(path), "BMP"))
-        throw Exception("Cannot write the picture \"" + path + "\"");
+    WriteFileReplacing(path, EncodeBmp(image_));
 }
 
 std::uint32_t* TBitmap::ScanLine(int y) {

@@ -331,6 +331,8 @@ public:
     // A named picture of the program's resources; raises EResNotFound for an unknown name.
     void LoadFromResourceName(HINSTANCE instance, const std::string& name);
     void LoadFromFile(const std::string& path);
+    // A 24-bit BMP file, written whole or not at all (Imaging.h); raises EWriteError, or
+    // EInvalidGraphic for an empty bitmap.
     void SaveToFile(const std::string& path) const;
     void Dormant() {}
     void FreeImage() {}
