@@ -263,3 +263,22 @@ TEST_F(Uploads, TheThreadEndsWhenFinishedAndWhenDestroyedDuringAnUpload) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Uploads, TheLoginComesFromTheSettingsAsEnableUploadTakesThem) {
+    Server = "ftp.example.org";
+    userName = "op";
+    Password = "pw";
+    form.FTPPort = 23;
+    const TFtpLogin login = FtpLoginFromSettings();
+    EXPECT_EQ(login.Host, "ftp.example.org");
+    EXPECT_EQ(login.Port, 23);
+    EXPECT_EQ(login.Username, "op");
+    EXPECT_EQ(login.Password, "pw");
+    Server.clear();
+    userName.clear();
+    Password.clear();
+}
+
+} // namespace
