@@ -200,6 +200,11 @@ TEST_P(Stalls, TheFourthCaptureDuringTheUploadAbortsIt) {
     EXPECT_EQ(PendingCaptures, 0);
     EXPECT_EQ(beeps, 0);
     ExpectEnded();
+    const auto commands = fake.Commands();
+    EXPECT_LE(std::count_if(commands.begin(), commands.end(),
+                            [](const std::string& c) { return c.rfind("STOR", 0) == 0; }),
+              1)
+        << "a capture made during the upload was uploaded too";
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, Stalls,
