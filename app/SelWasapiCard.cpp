@@ -5,6 +5,7 @@
 #include "MainState.h"
 #include "Wasapi.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -96,11 +97,25 @@ TSelWasapiCardChoice& TSelWasapiCardForm::Choice() const {
     return MainForm->CardChoice;
 }
 
+namespace {
+
+// The program's main window: the one whose handle MsgOwner holds, when it is a window of this
+// program that shows. The class library's main form is not it: the spectrum window is made
+// first. The handle is compared, never followed, so a handle that names no window is harmless.
+const QWidget* MainWindow() {
+    if (!MsgOwner) return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (reinterpret_cast<HWND>(window) == MsgOwner)
+            return window->isVisible() ? window : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
 void TSelWasapiCardForm::CentreOnMainWindow() {
     QRect area;
-    if (Application && Application->MainForm && Application->MainForm != this &&
-        Application->MainForm->GetVisible())
-        area = Application->MainForm->Widget()->frameGeometry();
+    if (const QWidget* main = MainWindow(); main && main != Widget())
+        area = main->frameGeometry();
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (area.isValid())

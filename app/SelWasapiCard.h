@@ -35,6 +35,7 @@ public:
     TSelWasapiCardChoice& Choice() const;
 
 private:
+    // On the main window (the window MsgOwner names), or on the screen while there is none.
     void CentreOnMainWindow();
 };
 

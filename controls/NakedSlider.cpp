@@ -5,9 +5,10 @@ TNakedSlider::TNakedSlider(TComponent* AOwner)
 
 void TNakedSlider::Paint() {
     DrawScale();
-    // Taken once: later changes of size, colour or style are not in it (the owner repaints the
-    // whole slider after such changes).
-    if (!BackSaved) {
+    // Taken once, and only from a slider that shows (the class layer paints none other): later
+    // changes of size, colour or style are not in it (the owner repaints the whole slider after
+    // such changes).
+    if (!BackSaved && Showing()) {
         CanvRect = Rect(0, 0, Width, Height);
         FullBackBmp->SetSize(CanvRect.Right, CanvRect.Bottom);
         FullBackBmp->Canvas->CopyMode = cmSrcCopy;

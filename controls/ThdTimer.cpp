@@ -16,8 +16,9 @@ void TTimerThread::Execute() {
     while (!Terminated()) {
         const DWORD interval = FOwner->GetInterval();
         if (duration < interval) {
-            // A Stop given during the last tick must not cut this wait short.
-            ResetEvent(FOwner->FStopSignal);
+            // A Stop given during the last tick must not cut this wait short, unless the timer
+            // was paused when it came: then it is meant for the resume.
+            FOwner->ClearStopUnlessPending();
             const HANDLE signals[] = {FOwner->FKillSignal, FOwner->FStopSignal};
             if (WaitForMultipleObjects(2, signals, false, interval - duration) == WAIT_OBJECT_0)
                 break;
@@ -26,6 +27,8 @@ void TTimerThread::Execute() {
         // deadline passed, or a Stop came) lets the tick follow as soon as the timer goes on.
         if (!FOwner->WaitWhileHeld()) break;
         if (Terminated()) break;
+        // This tick is the one a Stop given so far asked for.
+        FOwner->FStopPending = false;
         const DWORD start = GetTickCount();
         Synchronize([this] { FOwner->Timer(); });
         duration = GetTickCount() - start; // modulo 2^32, as the counter wraps
@@ -82,7 +85,14 @@ void TThreadedTimer::SetThreadPriority(TThreadPriority Value) {
 }
 
 void TThreadedTimer::Stop() {
+    std::lock_guard lock(FUpdateLock);
+    if (!Running()) FStopPending = true;
     SetEvent(FStopSignal);
+}
+
+void TThreadedTimer::ClearStopUnlessPending() {
+    std::lock_guard lock(FUpdateLock);
+    if (!FStopPending) ResetEvent(FStopSignal);
 }
 
 void TThreadedTimer::Timer() {

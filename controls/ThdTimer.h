@@ -62,6 +62,8 @@ private:
 
     // Blocks the worker while the timer is paused. False when the worker must end.
     bool WaitWhileHeld();
+    // Before a wait: forgets a Stop given while the timer ran, keeps one given in a pause.
+    void ClearStopUnlessPending();
 
     std::atomic<bool> FEnabled{false};
     std::atomic<DWORD> FInterval{1000};
@@ -70,6 +72,9 @@ private:
     std::atomic<TThreadPriority> FThreadPriority{tpNormal};
     EventHandle FKillSignal;
     EventHandle FStopSignal;
+    // A Stop came while the timer was paused: it ends the next wait, even when it came during a
+    // tick, so that the first tick after the resume follows at once. Cleared at each tick.
+    std::atomic<bool> FStopPending{false};
     // Signalled while the worker may go on; reset while it is held. A manual-reset event, so
     // that the worker's waits can watch it together with the kill signal.
     EventHandle FGoSignal;

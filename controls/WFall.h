@@ -24,6 +24,10 @@ public:
     void Fill(TBitmap* Bitmap);
 
     void Paint() override;
+    // OnMouseEnter and OnMouseLeave may be assigned but are never fired: the pointer coming
+    // and going does nothing here.
+    void MouseEnter() override {}
+    void MouseLeave() override {}
 
 private:
     TColor FBackColor = clBlack;

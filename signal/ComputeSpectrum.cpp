@@ -18,6 +18,7 @@ IppFloatArray WorkBlock;
 IppFloatArray ZeroImag;
 IppComplexArray CplxIn;
 IppComplexArray CplxOut;
+TNewestLine NewestLine;
 
 namespace {
 
@@ -118,15 +119,23 @@ void StoreLine(TMainFormState& form, int points, float k) {
     std::vector<double>& power = form.HVStyle == 'V' ? form.PowerV : form.PowerH;
     points = std::clamp(points, 0, static_cast<int>(form.SpectrumPoints.size()));
     const int linePower = std::min(points, static_cast<int>(power.size()));
+    // The capacity stays at the largest line once reached: no allocation per step.
+    NewestLine.Power.resize(points);
     for (int i = 0; i < points; ++i) {
         const long long bin = s + i;
         const bool inside = bin >= 0 && bin < length;
         const float a = inside ? Averages[bin] : 0.0f;
         const float m = inside ? Magnitudes[bin] : 0.0f;
-        if (i < linePower) power[i] = AvgBoth ? a : m;
+        const double value = AvgBoth ? a : m;
+        if (i < linePower) power[i] = value;
+        NewestLine.Power[i] = value;
         form.SpectrumPoints[i] = k > 1 ? a : m;
         form.WaterfallPoints[i] = AvgBoth ? a : m;
     }
+    NewestLine.DisplayStart = form.DisplayStart;
+    NewestLine.BinWidth = form.BinWidth;
+    NewestLine.FullScaleRef = form.FullScaleRef;
+    NewestLine.Made = true;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TMainFormState;
 
@@ -29,6 +30,21 @@ extern IppFloatArray WorkBlock; // N floats: copy of the FFT ring
 extern IppFloatArray ZeroImag;  // N zeros: imaginary part of the transform's input
 extern IppComplexArray CplxIn;  // N complex
 extern IppComplexArray CplxOut; // N complex
+
+// The newest line as the step made it: a copy of its power values (those it stored in the
+// layout's array) with the start frequency, bin width and 0 dB reference they were computed
+// for. The spectrum lines of the file log and the UDP output are built from this record, never
+// from the form's current values, which a mode, view or size change alters before the next
+// step has made a line for them (and a resize re-makes the power arrays).
+// Written by the step under SpectrumLock; readers hold SpectrumLock while they read it.
+struct TNewestLine {
+    bool Made = false; // false until the first spectrum of the process
+    double DisplayStart = 0;
+    double BinWidth = 0;
+    double FullScaleRef = 0;
+    std::vector<double> Power; // one value per displayed point (the line's point count)
+};
+extern TNewestLine NewestLine;
 
 // The UDP output's part of a step, installed by the UDP output: BuildUDPLine of the newest line
 // and, when that reports a new line, Enqueue on UdpSender. Returns whether a line was queued.

@@ -1,13 +1,15 @@
 #include "File_io.h"
 
 #include "MainState.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 FileHandle RecordFile;
 std::uint32_t RiffSize = 0, DataSize = 0;
@@ -42,15 +44,6 @@ std::uint64_t replayBytesLeft = 0;
 std::mutex replayBlockMutex;
 bool replayBlockPending = false;
 EventHandle replayTakenEvent = CreateEvent(false, false);
-
-std::string format(const char* pattern, ...) {
-    char text[1024];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
 
 void putLE16(unsigned char* p, unsigned value) {
     p[0] = static_cast<unsigned char>(value);
@@ -181,7 +174,7 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
 
     // The split file is full: on to the next number.
     CloseRecordFile(false);
-    MainForm->RecordPath = MainForm->RecordBase + format("%05d", ++SplitNumber) + ".wav";
+    MainForm->RecordPath = MainForm->RecordBase + SPrintf("%05d", ++SplitNumber) + ".wav";
     SplitBytes = 0;
     // Opened under the same hold of the lock, so that a Stop cannot fall between the two files.
     if (!MainForm->SyncWavSave) return createRecordFile();
@@ -190,11 +183,14 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
 }
 
 void CloseRecordFile(bool force) {
+    // The state changes only under the lock: the processing thread sets it to recording when it
+    // creates a file under the same lock, so a Stop given during a creation would otherwise be
+    // undone by it, leaving "recording" without a file.
+    std::lock_guard lock(recordMutex);
     MainForm->WavState = 0;
     RecordingOpen = false;
     if (force || (!MainForm->SyncWavSave && !SplitRecording))
         TThread::Queue(nullptr, [] { MainForm->ShowRecordControlsIdle(); });
-    std::lock_guard lock(recordMutex);
     finishRecordFile();
 }
 
@@ -203,14 +199,24 @@ void CloseRecordFile(bool force) {
 
 int OpenReplayFile(const std::string& path) {
     const char* name = path.c_str();
-    FileHandle file(std::fopen(name, "rb"));
-    if (!file) return refuse(format("%s : File not found", name));
-    const std::string unsupported = format("%s : File in unsupported format", name);
-
+    // Opened without blocking: opening a named pipe (or a device) for reading may wait for good
+    // for a writer. Only a regular file is replayed; it is read blocking as usual.
+    const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return refuse(SPrintf("%s : File not found", name));
+    const std::string unsupported = SPrintf("%s : File in unsupported format", name);
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return refuse(unsupported);
+    }
+    FileHandle file(fdopen(descriptor, "rb"));
+    if (!file) {
+        close(descriptor);
+        return refuse(unsupported);
+    }
     // Every chunk size is checked against the file's length, so no size in the file can send
     // the search past its end or round in circles.
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return refuse(unsupported);
     const long long fileSize = info.st_size;
 
     unsigned char header[36];
@@ -224,7 +230,7 @@ int OpenReplayFile(const std::string& path) {
     const long long rate = word(13) * 65536LL + word(12);
     if (rate != WavRecordRate)
         return refuse(
-            format("%s : %lld unsupported sample rate (must be %d)", name, rate, WavRecordRate));
+            SPrintf("%s : %lld unsupported sample rate (must be %d)", name, rate, WavRecordRate));
 
     // The fmt chunk starts at byte 12; its fields up to byte 36 have been read. A chunk of an
     // odd size is followed by a pad byte.
@@ -246,7 +252,7 @@ int OpenReplayFile(const std::string& path) {
         position += 8 + size + (size & 1);
     }
     if (dataSize < 0)
-        return refuse(format("%s : No data chunk found, file in unsupported format", name));
+        return refuse(SPrintf("%s : No data chunk found, file in unsupported format", name));
 
     const unsigned blockAlign = word(16);
     long long samples;
@@ -255,7 +261,7 @@ int OpenReplayFile(const std::string& path) {
     else if (blockAlign == 2)
         samples = dataSize / 2;
     else
-        return refuse(format("%s : Unsupported sample format", name));
+        return refuse(SPrintf("%s : Unsupported sample format", name));
 
     {
         std::lock_guard lock(replayFileMutex);
@@ -266,7 +272,7 @@ int OpenReplayFile(const std::string& path) {
     ReplayEightBit = blockAlign == 1;
     ReplaySampleCount = static_cast<int>(std::min<long long>(samples, INT_MAX));
     const std::string caption =
-        format("%s - Reading from %s, %d samples", CaptionStart, name, ReplaySampleCount) +
+        SPrintf("%s - Reading from %s, %d samples", CaptionStart, name, ReplaySampleCount) +
         "         Settings Loaded = " + settingsName();
     TThread::Synchronize(nullptr, [&] {
         MainForm->SetMainCaption(caption);

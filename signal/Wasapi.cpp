@@ -3,19 +3,11 @@
 #include "Dialogs.h"
 #include "MainState.h"
 #include "SoundBuffers.h"
+#include "SysUtils.h"
 
-#include <cstdio>
 #include <mutex>
 
-namespace {
-
-std::string Format(const char* format, const char* a, const char* b) {
-    char text[1024];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
-} // namespace
+TPaStreamCalls PaStreamCalls;
 
 std::vector<TListedDevice> ListInputDevices(int limit) {
     std::vector<TListedDevice> listed;
@@ -79,13 +71,12 @@ int TMainFormState::StartPa() {
 
     if (result == PaCodeInvalidSampleRate) {
         PaReady = false;
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "PortAudio reports that a sampling rate value of %f samples/second is not "
-                      "supported by the currently chosen sound device. \t  \n\nTry to invert the "
-                      "Exclusive mode setting in the Setup menu, then press Start",
-                      SampleRate);
-        MessageBox(MsgOwner, text, "Tovi V2", MB_OK | MB_ICONWARNING);
+        MessageBox(MsgOwner,
+                   SPrintf("PortAudio reports that a sampling rate value of %f samples/second is "
+                           "not supported by the currently chosen sound device. \t  \n\nTry to "
+                           "invert the Exclusive mode setting in the Setup menu, then press Start",
+                           SampleRate),
+                   "Tovi V2", MB_OK | MB_ICONWARNING);
         return result;
     }
     if (result == PaCodeInvalidDevice) {
@@ -106,13 +97,17 @@ int TMainFormState::StartPa() {
 
 void TMainFormState::StopPa() {
     if (PaStream) {
+        // The stream is let go of before a failure is reported: the report closes the main
+        // window, whose exit sequence comes back here and must find no stream to close again.
         ::PaStream* stream = PaStream;
-        PaError result = paNoError;
-        if (Pa_IsStreamActive(stream) == 1) result = Pa_StopStream(stream);
-        if (result != paNoError) fatal_PaError(result);
-        result = Pa_CloseStream(stream);
-        if (result != paNoError) fatal_PaError(result);
         PaStream = nullptr;
+        PaError failure = paNoError;
+        if (PaStreamCalls.IsStreamActive(stream) == 1) failure = PaStreamCalls.StopStream(stream);
+        // Closed also after a failed stop, so that PortAudio frees it; the first failure is the
+        // one reported.
+        const PaError closed = PaStreamCalls.CloseStream(stream);
+        if (failure == paNoError) failure = closed;
+        if (failure != paNoError) fatal_PaError(failure);
     }
     Pa_Terminate();
     PaReady = false;
@@ -121,8 +116,8 @@ void TMainFormState::StopPa() {
 void TMainFormState::fatal_PaError(int code) {
     PaReady = false;
     MessageBox(MsgOwner,
-               Format("%s\n\nPortAudio error: %s\n\n\tTry to Restart Tovi", Pa_GetVersionText(),
-                      Pa_GetErrorText(code)),
+               SPrintf("%s\n\nPortAudio error: %s\n\n\tTry to Restart Tovi", Pa_GetVersionText(),
+                       Pa_GetErrorText(code)),
                "Tovi V2", MB_OK | MB_ICONWARNING);
     ApplicationTerminate();
     Close();

@@ -36,6 +36,15 @@ std::vector<TListedDevice> ListInputDevices(int limit);
 // the lowest latency the device offers.
 PaStreamParameters InputStreamParameters(int device);
 
+// The stream calls of StopPa, through which a test can make stopping or closing fail (a real
+// device hardly ever refuses). Point them back at PortAudio's own when done.
+struct TPaStreamCalls {
+    PaError (*IsStreamActive)(PaStream*) = Pa_IsStreamActive;
+    PaError (*StopStream)(PaStream*) = Pa_StopStream;
+    PaError (*CloseStream)(PaStream*) = Pa_CloseStream;
+};
+extern TPaStreamCalls PaStreamCalls;
+
 // PortAudio calls it in its own thread for every block: puts the samples into the input FIFO
 // and wakes the processing thread. userData is the TMainFormState that opened the stream.
 int InputStreamCallback(const void* input, void* output, unsigned long frameCount,

@@ -216,7 +216,7 @@ void TControl::Invalidate() {
 
 void TControl::Repaint() {
     if (!parent_ || !visible_) return;
-    if ((ControlStyle & csOpaque) != 0 && parent_->HasSurface()) {
+    if ((ControlStyle & csOpaque) != 0 && parent_->HasSurface() && parent_->Showing()) {
         // An opaque control covers its whole rectangle: only it needs painting.
         auto* g = dynamic_cast<TGraphicControl*>(this);
         if (g) {
@@ -461,7 +461,11 @@ void TWinControl::InvalidateRect(const TRect& r) {
     const TRect clipped = intersect(r, ClientRect());
     if (clipped.IsEmpty()) return;
     invalid_ = unite(invalid_, clipped);
-    if (flushQueued_) return;
+    QueueFlush();
+}
+
+void TWinControl::QueueFlush() {
+    if (flushQueued_ || invalid_.IsEmpty() || !widget_) return;
     flushQueued_ = true;
     QMetaObject::invokeMethod(
         widget_, [this] { GuardHandler([this] { FlushInvalid(); }); }, Qt::QueuedConnection);
@@ -499,6 +503,13 @@ void TWinControl::PaintRect(const TRect& r0) {
     ResizeSurface();
     const TRect r = intersect(r0, ClientRect());
     if (r.IsEmpty()) return;
+    // A window is painted only while it shows, as the platform sends no paint to a hidden one:
+    // the area waits until the window is shown, so that whatever a Paint takes from the surface
+    // (a control's first-paint picture) is the finished control the user sees.
+    if (!Showing()) {
+        invalid_ = unite(invalid_, r);
+        return;
+    }
     const bool wasPainting = painting_;
     const TRect oldClip = paintClip_;
     painting_ = true;
@@ -807,5 +818,9 @@ void TWinHost::closeEvent(QCloseEvent* e) {
 }
 
 void TWinHost::showEvent(QShowEvent*) {
-    if (owner_ && shown) GuardHandler([&] { shown(); });
+    if (!owner_) return;
+    // What was marked while the window was hidden is painted at the next turn of the loop, as
+    // any marked area is.
+    owner_->QueueFlush();
+    if (shown) GuardHandler([&] { shown(); });
 }

@@ -4,7 +4,8 @@
 // window: it paints on its parent's surface within its own rectangle and gets its mouse input
 // from its parent, which finds the control under the pointer. Painting draws into the surface
 // at once (Repaint, Refresh) or at the next turn of the event loop (Invalidate); the widget
-// then shows the surface.
+// then shows the surface. A window that does not show (it, or a window it sits in, is hidden) is
+// not painted: what is marked waits, and is painted at the next turn after it is shown.
 
 #include "Graphics.h"
 #include "Windows.h"
@@ -272,6 +273,8 @@ private:
     void RemoveControl(TControl* c);
     void ResizeSurface();
     void FlushInvalid();
+    // Paints the marked area at the next turn of the event loop (once, however often asked).
+    void QueueFlush();
     void ChildChanged(TControl* c, const TRect& oldBounds);
     void UpdateCursor();
     // Mouse dispatch from the widget (client coordinates).

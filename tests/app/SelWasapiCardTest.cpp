@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -208,6 +210,45 @@ TEST_F(SelWasapiCard, WithoutAudioDevicesItSaysSoAndCancels) {
         EXPECT_EQ(form.CardChoice.ChosenDevice, 4);
         EXPECT_EQ(form.CardChoice.DeviceName, "kept card");
         EXPECT_EQ(form.CardChoice.ListPos, 2);
+    }
+}
+
+TEST_F(SelWasapiCard, IsCentredOnTheMainWindowNotOnTheFirstFormMade) {
+    // The program makes the spectrum window first, so the class library takes it for its main
+    // form; it sits minimised in a corner. The main window is the one MsgOwner names.
+    TForm spectrum(nullptr);
+    spectrum.SetBounds(0, 0, 300, 200);
+    spectrum.Show();
+    TForm mainWindow(nullptr);
+    mainWindow.SetBounds(500, 160, 1100, 760);
+    mainWindow.Show();
+    struct RestoreMainForm {
+        TForm* saved = Application->MainForm;
+        ~RestoreMainForm() { Application->MainForm = saved; }
+    } restore;
+    Application->MainForm = &spectrum;
+
+    struct Case {
+        const char* what;
+        HWND owner;
+        QRect around;
+    };
+    const Case cases[] = {
+        {"the main window", mainWindow.Handle(), mainWindow.Widget()->frameGeometry()},
+        {"no main window yet: the screen", nullptr,
+         QGuiApplication::primaryScreen()->availableGeometry()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsgOwner = c.owner;
+        dialog->Show();
+        const QPointF centre(dialog->Left + dialog->Width / 2.0,
+                             dialog->Top + dialog->Height / 2.0);
+        const QPointF expected(c.around.x() + c.around.width() / 2.0,
+                               c.around.y() + c.around.height() / 2.0);
+        EXPECT_NEAR(centre.x(), expected.x(), 1);
+        EXPECT_NEAR(centre.y(), expected.y(), 1);
+        dialog->Hide();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A hidden form that hosts the control under test; tests read the form's surface.
+// A form, shown offscreen, that hosts the control under test; tests read the form's surface
+// (a window that does not show is not painted).
 
 #include "Forms.h"
 #include "platform/PixelTestUtil.h"
@@ -14,6 +15,7 @@ protected:
         form = std::make_unique<TForm>(nullptr);
         form->SetBounds(0, 0, 1200, 700);
         form->Color = clWhite;
+        form->Show();
     }
     template <class T> T* Place(int left, int top, int width, int height) {
         auto* c = new T(form.get());

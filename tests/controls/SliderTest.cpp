@@ -4,6 +4,8 @@
 #include "NakedSlider.h"
 #include "SlideBar.h"
 
+#include "Forms.h"
+
 #include "ControlsTestUtil.h"
 #include "support/ProgramControls.h"
 
@@ -172,6 +174,33 @@ TEST_F(SliderFixture, FSliderPutsBackItsFirstSurfaceAndDrawsTheGrooveAgain) {
     s->Position = 60000;
     EXPECT_EQ(PixelOf(*s, 6, 100), (Rgb{255, 0, 0}));
     EXPECT_EQ(PixelOf(*s, 6, 455), (Rgb{255, 0, 0}));
+}
+
+TEST(SliderOnAHiddenForm, FSliderTakesItsFirstSurfaceOnlyOnceItsFormShows) {
+    // As the main window makes it: placed and set up while its form is hidden, shown later.
+    // The surface a position write puts back must be the finished slider's, not the one of
+    // its construction (silver groove, construction thumb).
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 520);
+    TNakedSlider* s = program_controls::MakeFSlider(&form, 10, 45);
+    form.Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(s->Showing());
+
+    // The program moves the slider itself: only the thumb is redrawn.
+    s->Position = 50000;
+    const QImage afterWrite = s->Surface().copy();
+    s->Repaint();
+    const QImage whole = s->Surface();
+    ASSERT_EQ(afterWrite.size(), whole.size());
+    std::vector<int> wrongRows;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (afterWrite.pixel(x, y) != whole.pixel(x, y)) {
+                wrongRows.push_back(y);
+                break;
+            }
+    EXPECT_EQ(wrongRows, std::vector<int>{}) << "rows that differ from a full paint";
 }
 
 TEST_F(SliderFixture, AClickBesideTheThumbMovesByExactlyOne) {

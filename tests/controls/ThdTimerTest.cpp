@@ -288,6 +288,45 @@ TEST_F(ThreadedTimer, APauseKeepsTheDeadlineOfTheWait) {
     }
 }
 
+TEST_F(ThreadedTimer, AStopGivenInAPauseDuringATickIsKeptForTheResume) {
+    // The program's stop path: Enabled false, then Stop; the next start must tick at once, not
+    // after the rest of an interval counted from the tick that was under way.
+    enum class When { InTheHandler, WhileTheTickIsQueued };
+    for (const When when : {When::InTheHandler, When::WhileTheTickIsQueued}) {
+        SCOPED_TRACE(when == When::InTheHandler ? "in the handler" : "while queued");
+        ticks.clear();
+        onTick = nullptr;
+        timer = std::make_unique<TThreadedTimer>(nullptr);
+        if (when == When::InTheHandler)
+            onTick = [this](size_t n) {
+                if (n == 1) {
+                    timer->SetEnabled(false);
+                    timer->Stop();
+                }
+            };
+        timer->SetInterval(2000);
+        timer->SetOnTimer(recorder());
+        timer->SetEnabled(true);
+        if (when == When::WhileTheTickIsQueued) {
+            // Not serving the hand-over past the first interval leaves the first tick waiting
+            // for the GUI thread; the pause and the Stop come before it runs.
+            sleepMs(2300);
+            ASSERT_TRUE(ticks.empty());
+            timer->SetEnabled(false);
+            timer->Stop();
+        }
+        ASSERT_TRUE(pumpUntilTicks(1, 5000));
+        pumpFor(200);
+        ASSERT_EQ(ticks.size(), 1u) << "ticked while disabled";
+        const double resumedAt = now();
+        timer->SetEnabled(true);
+        ASSERT_TRUE(pumpUntilTicks(2, 5000));
+        timer->SetEnabled(false);
+        // Without the Stop the tick would come about 1800 ms after the resume.
+        EXPECT_LT(ticks[1] - resumedAt, 900);
+    }
+}
+
 TEST_F(ThreadedTimer, DestroyingReturnsAtOnce) {
     // Never enabled: the worker never ran.
     auto idle = std::make_unique<TThreadedTimer>(nullptr);

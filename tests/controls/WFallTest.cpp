@@ -1,5 +1,13 @@
 #include "WFall.h"
+
+#include "ControlsTestUtil.h"
 #include "FormFixture.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +61,22 @@ TEST_F(TraceArea, DetachingDrawsNothingUntilTheNextPaint) {
     EXPECT_EQ(At(100, 100), clRed);
     wf->Repaint();
     EXPECT_EQ(At(100, 100), TColor(7618580));
+}
+
+TEST_F(TraceArea, ThePointerComingAndGoingFiresNoEnterOrLeave) {
+    std::vector<std::string> events;
+    wf->OnMouseEnter = [&](TObject*) { events.push_back("enter"); };
+    wf->OnMouseLeave = [&](TObject*) { events.push_back("leave"); };
+    wf->OnMouseMove = [&](TObject*, TShiftState, int x, int y) {
+        events.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    };
+    // In over the trace area, out over the form beside it, in again, and out of the window.
+    controls_test::Move(*wf, 100, 100, Qt::NoButton);
+    controls_test::Move(*wf, 1100, 600, Qt::NoButton);
+    controls_test::Move(*wf, 200, 50, Qt::NoButton);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(form->Widget(), &leave);
+    EXPECT_EQ(events, (std::vector<std::string>{"move 100,100", "move 200,50"}));
 }
 
 } // namespace

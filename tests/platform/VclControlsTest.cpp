@@ -57,6 +57,7 @@ protected:
         form = std::make_unique<TForm>(nullptr);
         form->SetBounds(0, 0, 100, 80);
         form->Color = clBlue;
+        form->Show(); // a window that does not show is not painted
         probe = new Probe(form.get());
         probe->SetBounds(10, 20, 30, 15);
         probe->Parent = form.get();
@@ -196,6 +197,7 @@ TEST(Ownership, AWindowFreesItsControlsAndAFreedControlLeavesItsOwnerAndParent) 
 
 TEST(Ownership, WindowedChildrenLiveInTheirParentsWidget) {
     TForm form(nullptr);
+    form.Show();
     auto* panel = new TPanel(&form);
     panel->SetBounds(5, 6, 50, 20);
     panel->Parent = &form;
@@ -225,6 +227,7 @@ TEST(Properties, WriteThroughTheSetter) {
 
 TEST(Labels, AutoSizeFitsTheCaptionAndPaintDrawsIt) {
     TForm form(nullptr);
+    form.Show();
     form.Color = clWhite;
     auto* l = new TLabel(&form);
     l->Parent = &form;
@@ -320,6 +323,7 @@ TEST(WindowedControls, KeysArriveAsVirtualKeysAndCharacters) {
 
 TEST(WindowedControls, ACustomControlPaintsItsOwnSurfaceOverItsColour) {
     TForm form(nullptr);
+    form.Show();
     auto* k = new KeyProbe(&form);
     k->Parent = &form;
     k->SetBounds(10, 10, 20, 20);
@@ -332,8 +336,69 @@ TEST(WindowedControls, ACustomControlPaintsItsOwnSurfaceOverItsColour) {
     EXPECT_EQ(k->Widget()->focusPolicy(), Qt::TabFocus);
 }
 
+// A windowed control that counts its paints and paints in the colour it has at the time.
+class PaintCounter : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int Paints = 0;
+    TColor Fill = clRed;
+    void Paint() override {
+        ++Paints;
+        Canvas->Brush->Color = Fill;
+        Canvas->FillRect(ClientRect());
+    }
+};
+
+TEST(WindowedControls, AreOnlyPaintedWhileTheyShow) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 80);
+    auto* windowed = new PaintCounter(&form);
+    windowed->Parent = &form;
+    windowed->SetBounds(5, 5, 20, 20);
+    auto* graphic = new Probe(&form);
+    graphic->Parent = &form;
+    graphic->SetBounds(40, 5, 20, 20);
+    // Set up while the form is hidden: marked, asked to paint at once, nothing painted.
+    windowed->Repaint();
+    form.Repaint();
+    Application->ProcessMessages();
+    EXPECT_EQ(windowed->Paints, 0);
+    EXPECT_EQ(graphic->Paints, 0);
+
+    // The first paint comes once the form shows, with the state of that moment.
+    windowed->Fill = clLime;
+    form.Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(windowed->Paints, 1);
+    EXPECT_EQ(graphic->Paints, 1);
+    EXPECT_EQ(PixelAt(windowed->Surface(), 10, 10), clLime);
+
+    // Hidden again: a repaint waits for the next show; the surface keeps the last picture.
+    form.Hide();
+    windowed->Fill = clYellow;
+    windowed->Repaint();
+    EXPECT_EQ(windowed->Paints, 1);
+    EXPECT_EQ(PixelAt(windowed->Surface(), 10, 10), clLime);
+    form.Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(windowed->Paints, 2);
+    EXPECT_EQ(PixelAt(windowed->Surface(), 10, 10), clYellow);
+
+    // A hidden control on a showing form waits for its own show as well.
+    windowed->Visible = false;
+    windowed->Fill = clBlue;
+    windowed->Repaint();
+    Application->ProcessMessages();
+    EXPECT_EQ(windowed->Paints, 2);
+    windowed->Visible = true;
+    Application->ProcessMessages();
+    EXPECT_EQ(windowed->Paints, 3);
+    EXPECT_EQ(PixelAt(windowed->Surface(), 10, 10), clBlue);
+}
+
 TEST(WindowedControls, APanelDrawsItsBevelAndCaption) {
     TForm form(nullptr);
+    form.Show();
     auto* p = new TPanel(&form);
     p->Parent = &form;
     p->SetBounds(0, 0, 60, 20);
@@ -349,6 +414,7 @@ TEST(WindowedControls, APanelDrawsItsBevelAndCaption) {
 
 TEST(PaintBoxes, TheOwnerPaintsThemInOnPaint) {
     TForm form(nullptr);
+    form.Show();
     form.Color = clWhite;
     auto* box = new TPaintBox(&form);
     box->Parent = &form;

@@ -7,10 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <random>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -207,6 +213,46 @@ TEST_F(WavRecording, AStopWhileTheSynchronisedNameIsMadeOpensNoFile) {
     EXPECT_EQ(form->WavState, 0);
 }
 
+TEST_F(WavRecording, AStopAtAnyMomentEndsTheRecordingWithoutAFalseError) {
+    // A file per block, so that the processing thread spends most of its time creating files:
+    // a Stop lands inside a creation in most rounds.
+    constexpr int rounds = 150, maxBlocksPerRound = 100000;
+    const auto block = Block(0);
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> stopAfterUs(0, 3000);
+    int falseErrors = 0, leftRecording = 0;
+    for (int round = 0; round < rounds; ++round) {
+        form->RecordBase = folder / ("r" + std::to_string(round) + "_");
+        form->RecordPath = form->RecordBase + "00000.wav";
+        SplitRecording = true;
+        SplitLimit = 1024;
+        SplitBytes = 0;
+        SplitNumber = 0;
+        form->WavState = 2;
+        std::atomic<int> failed{0};
+        std::atomic<bool> stopped{false};
+        // The processing thread: writes each block while the recording runs, as its loop does,
+        // and goes on for a few blocks after the Stop.
+        std::thread processing([&] {
+            int afterStop = 0;
+            for (int b = 0; b < maxBlocksPerRound && afterStop < 3; ++b) {
+                afterStop += stopped;
+                if (form->WavState == 2 && !WriteRecordBlock(block.data(), 1024)) ++failed;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(stopAfterUs(random)));
+        CloseRecordFile(false); // the Stop button
+        stopped = true;
+        const bool stateAfterStop = form->WavState == 0 && !RecordingOpen;
+        processing.join();
+        falseErrors += failed > 0;
+        leftRecording +=
+            !stateAfterStop || form->WavState != 0 || RecordingOpen || RecordFile != nullptr;
+    }
+    EXPECT_EQ(falseErrors, 0) << "of " << rounds << " Stops";
+    EXPECT_EQ(leftRecording, 0) << "of " << rounds << " Stops";
+}
+
 TEST_F(WavRecording, ControlsAreAskedForInTheGuiThreadWhenAWorkerCloses) {
     form->RecordPath = folder / "worker.wav";
     form->WavState = 2;
@@ -392,6 +438,63 @@ TEST_F(WavReplayOpen, TruncatedAndCorruptedHeadersNeverHangOrCrash) {
 TEST_F(WavReplayOpen, AFolderIsNotReplayed) {
     EXPECT_EQ(OpenReplayFile(folder.path().string()), 1);
     EXPECT_FALSE(Replaying);
+}
+
+TEST_F(WavReplayOpen, ANamedPipeOrDeviceIsRefusedWithoutWaitingForAWriter) {
+    const std::string pipe = folder / "pipe.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        boxes.Clear();
+        std::atomic<bool> done{false};
+        int result = -1;
+        std::thread opener([&] {
+            result = OpenReplayFile(path);
+            done = true;
+        });
+        const bool returned = PumpUntil([&] { return done.load(); }, 5000);
+        if (!returned) {
+            // An opener stuck waiting for a writer is let go, so that the test can end.
+            const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            PumpUntil([&] { return done.load(); }, 5000);
+            if (writer >= 0) close(writer);
+        }
+        opener.join();
+        EXPECT_TRUE(returned) << "opening blocked";
+        EXPECT_EQ(result, 1);
+        const auto shown = boxes.Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, path + " : File in unsupported format");
+        EXPECT_FALSE(Replaying);
+        EXPECT_EQ(ReplayFile, nullptr);
+    }
+}
+
+TEST_F(WavReplayOpen, ALongPathKeepsItsEndInMessagesAndCaption) {
+    // Far longer than any fixed buffer a message might be cut to: 8 folders of 200 characters.
+    std::string longFolder = folder.path().string();
+    for (char c = 'a'; c < 'a' + 8; ++c)
+        longFolder += "/" + std::string(200, c);
+    ASSERT_TRUE(std::filesystem::create_directories(longFolder));
+
+    const std::string missing = longFolder + "/missing.wav";
+    EXPECT_EQ(OpenReplayFile(missing), 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, missing + " : File not found");
+
+    boxes.Clear();
+    const std::string slow = longFolder + "/slow.wav";
+    WriteFile(slow, MakeWav({.rate = 8000, .samples = Bytes(10, 0)}));
+    EXPECT_EQ(OpenReplayFile(slow), 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, slow + " : 8000 unsupported sample rate (must be 6000)");
+
+    const std::string tone = longFolder + "/tone.wav";
+    WriteFile(tone, MakeWav({.samples = Samples16(600, [](int k) { return k; })}));
+    form->ClearActions();
+    ASSERT_EQ(OpenReplayFile(tone), 0);
+    EXPECT_EQ(form->Caption, "Tovi V2 - build 056, Input Source =  - Reading from " + tone +
+                                 ", 600 samples         Settings Loaded = Last Used");
 }
 
 } // namespace

@@ -451,6 +451,80 @@ TEST_F(InputCallback, SkipsABlockWithoutSamplesOrWithoutBuffers) {
     EXPECT_EQ(Call(block), paContinue); // no FIFO to put into: nothing happens
 }
 
+// StopPa when PortAudio refuses to stop or close the stream: the fatal report closes the main
+// window, and its exit sequence calls StopPa again before the first call has returned. The
+// stream is a stand-in behind the stream calls, which fail on their first use when told to.
+struct FakeStream {
+    bool active = true;
+    bool failStop = false, failClose = false;
+    int stops = 0, closes = 0;
+};
+FakeStream fakeStream;
+
+PaError FakeIsActive(PaStream*) {
+    return fakeStream.active && fakeStream.closes == 0 ? 1 : 0;
+}
+PaError FakeStop(PaStream*) {
+    if (++fakeStream.stops == 1 && fakeStream.failStop) return paInternalError;
+    fakeStream.active = false;
+    return paNoError;
+}
+PaError FakeClose(PaStream*) {
+    return ++fakeStream.closes == 1 && fakeStream.failClose ? paInternalError : paNoError;
+}
+
+class StopPaFailure : public ::testing::Test {
+protected:
+    // The exit sequence stops the sound again.
+    class TExitingForm : public TRecordingMainForm {
+    public:
+        void Close() override {
+            TRecordingMainForm::Close();
+            StopPa();
+        }
+    };
+
+    void SetUp() override {
+        MsgOwner = FakeMainWindow();
+        PaStreamCalls = {FakeIsActive, FakeStop, FakeClose};
+    }
+    void TearDown() override {
+        PaStreamCalls = TPaStreamCalls{};
+        PaReady = false;
+    }
+
+    TExitingForm form;
+    MessageBoxScript boxes;
+};
+
+TEST_F(StopPaFailure, TheStreamIsClosedOnceAndTheFailureReportedOnce) {
+    struct Case {
+        const char* what;
+        bool failStop, failClose;
+    };
+    const std::string fatalText = std::string(Pa_GetVersionText()) +
+                                  "\n\nPortAudio error: " + Pa_GetErrorText(paInternalError) +
+                                  "\n\n\tTry to Restart Tovi";
+    for (const Case c : {Case{"stop fails", true, false}, Case{"close fails", false, true}}) {
+        SCOPED_TRACE(c.what);
+        fakeStream = {.failStop = c.failStop, .failClose = c.failClose};
+        boxes.Clear();
+        form.ClearActions();
+        static int streamStandIn;
+        form.PaStream = reinterpret_cast<PaStreamHandle*>(&streamStandIn);
+        PaReady = true;
+
+        form.StopPa();
+
+        EXPECT_EQ(fakeStream.closes, 1) << "a closed stream was closed again";
+        EXPECT_EQ(fakeStream.stops, 1);
+        EXPECT_EQ(form.PaStream, nullptr);
+        EXPECT_FALSE(PaReady);
+        ExpectOneBox(boxes, fatalText, "Tovi V2", MB_OK | MB_ICONWARNING, MsgOwner);
+        EXPECT_EQ(form.Calls(), (std::vector<std::string>{"ApplicationTerminate", "Close"}));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

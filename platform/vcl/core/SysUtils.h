@@ -42,3 +42,6 @@ double StrToFloatDef(const std::string& text, double Default);
 // range; hexadecimal takes up to eight digits as the 32-bit pattern (0xFFFFFFFF is -1).
 bool TryStrToInt(const std::string& text, int& value);
 int StrToIntDef(const std::string& text, int Default);
+// printf into a string of the length the text needs: no text is ever cut (a path of any length
+// keeps its end in a message).
+std::string SPrintf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,56 @@
+#pragma once
+// The UDP commands and the UDP settings' checks, as the main window uses them: which sender is
+// heard, what a datagram asks for, whether an address or port text is valid, and the texts the
+// window shows. The window does what the answer says (the start and stop of acquisition and of
+// the output, the beep).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class TMainFormState;
+
+// What a command datagram asks of the window.
+enum class TUdpCommandAction {
+    None,             // nothing to do (START while running, STOP while stopped)
+    StartAcquisition, // BStartStopClick while stopped
+    StopAcquisition,  // BStartStopClick while running
+    StartUdpOutput,   // StartUDPlogClick
+    StopUdpOutput,    // StopUDPlogClick
+    Beep,             // an unknown command: a beep of 800 Hz for 500 ms, which must not block
+};
+
+// The datagram's text without leading and trailing characters of code 32 or below, in upper
+// case.
+std::string NormalizeUdpCommand(std::string_view text);
+
+// The action of a command datagram. START only starts and STOP only stops: a remote STOP never
+// starts acquisition.
+TUdpCommandAction ExecUDPCommand(std::string_view text, bool running);
+
+// Whether a datagram from the sender (an IPv4 address in host byte order) is heard: only this
+// machine (the loopback range 127.0.0.0/8) and the host the UDP output sends to (outputAddress,
+// IPAddress) may command the program. Others are dropped without a beep.
+bool UdpCommandSenderAllowed(std::uint32_t sender, const std::string& outputAddress);
+
+// Whether the window takes commands now: after the first show has ended and before the exit
+// sequence begins.
+bool UdpCommandsTaken(const TMainFormState& form);
+
+// A dotted IPv4 address: exactly four parts of one or more decimal digits, each 0 to 255. A
+// text longer than 255 characters is refused unread.
+bool IsValidIP(std::string_view text);
+
+// A port text as the port commands read it: an optional sign and decimal digits within the int
+// range; anything else gives none. Any number is stored (the sockets use its low 16 bits).
+std::optional<int> ParseUdpPort(std::string_view text);
+
+// The texts of the UDP setting commands (caption "Tovi V2"; errors with the error icon, owned
+// by MsgOwner).
+inline constexpr const char* UdpCaption = "Tovi V2";
+inline constexpr const char* UdpAddressPrompt = "Specify the IP address for UDP sending";
+inline constexpr const char* UdpPortOutPrompt = "Specify the port number for UDP sending";
+inline constexpr const char* UdpPortInPrompt = "Specify the port number for UDP input";
+inline constexpr const char* UdpInvalidAddressText = "Invalid IP address...";
+inline constexpr const char* UdpInvalidPortText = "Invalid, non numeric, value...";
