@@ -33,6 +33,7 @@ protected:
             EXPECT_EQ(line.find(password), std::string::npos) << "the password in: " << line;
     }
     void ExpectEnded() {
+        EXPECT_EQ(paneOutsideGuiThread, 0) << "the pane was written outside the GUI thread";
         EXPECT_FALSE(FtpBusy);
         EXPECT_FALSE(upload->FTP().Connected()) << "the client stayed connected";
     }

@@ -78,10 +78,14 @@ protected:
                      const std::string& password, const std::string& directory = {}) {
         upload = std::make_unique<TDoFTPWork>(false);
         upload->SetMessageSink([this](const std::string& line, int dropOldest) {
+            paneOutsideGuiThread += !InMainThread();
             pane.push_back(line);
             pane.erase(pane.begin(), pane.begin() + dropOldest);
         });
-        upload->SetBeep([this] { ++beeps; });
+        upload->SetBeep([this] {
+            paneOutsideGuiThread += !InMainThread();
+            ++beeps;
+        });
         upload->SetLogin(TFtpLogin{host, port, user, password});
         upload->SetDirectory(directory.empty() ? "/" : directory, !directory.empty());
         upload->Start();
@@ -132,4 +136,5 @@ protected:
     std::unique_ptr<TDoCapture> capture;
     std::vector<std::string> pane;
     int beeps = 0;
+    int paneOutsideGuiThread = 0; // sink or beep calls made outside the GUI thread
 };
