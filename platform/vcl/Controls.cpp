@@ -426,12 +426,26 @@ void TWinControl::SetParent(TWinControl* p) {
 }
 
 void TWinControl::SetBounds(int l, int t, int w, int h) {
-    const bool resized = w != GetWidth() || h != GetHeight();
+    const int oldWidth = GetWidth(), oldHeight = GetHeight();
     TControl::SetBounds(l, t, w, h);
     if (widget_) widget_->setGeometry(WidgetGeometry());
-    if (resized && hasSurface_) {
+    const int dw = GetWidth() - oldWidth, dh = GetHeight() - oldHeight;
+    if ((dw != 0 || dh != 0) && hasSurface_) {
         ResizeSurface();
         Invalidate();
+    }
+    if ((dw != 0 || dh != 0) && oldWidth > 0 && oldHeight > 0) FollowAnchors(dw, dh);
+}
+
+void TWinControl::FollowAnchors(int dw, int dh) {
+    // A copy: a child's resize handler may add or remove controls.
+    const std::vector<TControl*> children = controls_;
+    for (TControl* c : children) {
+        const TAnchors a = c->GetAnchors();
+        int left = c->GetLeft(), top = c->GetTop(), width = c->GetWidth(), height = c->GetHeight();
+        if (a.Contains(akRight)) (a.Contains(akLeft) ? width : left) += dw;
+        if (a.Contains(akBottom)) (a.Contains(akTop) ? height : top) += dh;
+        c->SetBounds(left, top, width, height);
     }
 }
 
@@ -580,7 +594,11 @@ void TWinControl::PaintRect(const TRect& r0) {
 
 void TWinControl::SetTabStop(bool Value) {
     tabStop_ = Value;
-    if (hasSurface_ && widget_) widget_->setFocusPolicy(Value ? Qt::TabFocus : Qt::NoFocus);
+    if (!widget_) return;
+    if (hasSurface_)
+        widget_->setFocusPolicy(Value ? Qt::TabFocus : Qt::NoFocus);
+    else // a ready-made control still takes the focus when clicked
+        widget_->setFocusPolicy(Value ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TWinControl::SetFocus() {
@@ -889,11 +907,51 @@ void TWinControl::FocusLeft(const QFocusEvent* e) {
 
 NativeInput::NativeInput(TWinControl* owner, QObject* parent) : QObject(parent), owner_(owner) {}
 
+bool NativeInput::MouseEvent(QWidget* widget, QMouseEvent* e) {
+    if (inside_) return false;
+    // The widget handles the event first (a list selects the item under the pointer), as the
+    // platform's own controls do before the class library's mouse events run.
+    const QPointer<NativeInput> self = this;
+    inside_ = true;
+    if (owner_) owner_->handlingMouse_ = true;
+    QCoreApplication::sendEvent(widget, e);
+    if (!self) return true; // a handler freed the control
+    inside_ = false;
+    if (owner_) owner_->handlingMouse_ = false;
+    if (!owner_ || !owner_->Widget()) return true;
+    const QPoint p = widget == owner_->Widget()
+                         ? e->position().toPoint()
+                         : widget->mapTo(owner_->Widget(), e->position().toPoint());
+    TShiftState shift = ShiftFromQt(e->modifiers(), e->buttons());
+    GuardHandler([&] {
+        switch (e->type()) {
+        case QEvent::MouseButtonDblClick:
+            shift << ssDouble;
+            [[fallthrough]];
+        case QEvent::MouseButtonPress:
+            owner_->MouseDown(buttonFromQt(e->button()), shift, p.x(), p.y());
+            break;
+        case QEvent::MouseButtonRelease:
+            owner_->MouseUp(buttonFromQt(e->button()), shift, p.x(), p.y());
+            break;
+        default:
+            owner_->MouseMove(shift, p.x(), p.y());
+            break;
+        }
+    });
+    return true;
+}
+
 bool NativeInput::eventFilter(QObject* watched, QEvent* e) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!owner_ || !widget) return false;
     bool used = false;
     switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return MouseEvent(widget, static_cast<QMouseEvent*>(e));
     case QEvent::KeyPress:
         GuardHandler([&] { used = runKeyPress(owner_, widget, static_cast<QKeyEvent*>(e)); });
         break;

@@ -43,6 +43,8 @@ constexpr WORD VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
                VK_SUBTRACT = 0x6D;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 using TCursor = int;
@@ -91,6 +93,8 @@ public:
     virtual void SetParent(TWinControl* p);
     TAlign GetAlign() const { return align_; }
     virtual void SetAlign(TAlign a);
+    TAnchors GetAnchors() const { return anchors_; }
+    void SetAnchors(TAnchors a) { anchors_ = a; }
     std::string GetHint() const { return hint_; }
     void SetHint(std::string h) { hint_ = std::move(h); }
 
@@ -109,6 +113,9 @@ public:
     Property<TCursor, &TControl::GetCursor, &TControl::SetCursor> Cursor{this};
     Property<TWinControl*, &TControl::GetParent, &TControl::SetParent> Parent{this};
     Property<TAlign, &TControl::GetAlign, &TControl::SetAlign> Align{this};
+    // The parent's edges the control keeps its distance to when the parent is resized:
+    // anchored left and right (or top and bottom) it stretches, right (bottom) only it moves.
+    Property<TAnchors, &TControl::GetAnchors, &TControl::SetAnchors> Anchors{this};
     Property<std::string, &TControl::GetHint, &TControl::SetHint> Hint{this};
     bool ShowHint = false;
 
@@ -179,6 +186,7 @@ private:
     bool parentColor_ = true;
     TCursor cursor_ = crDefault;
     TAlign align_ = alNone;
+    TAnchors anchors_ = TAnchors() << akLeft << akTop;
     std::string hint_;
     TWinControl* parent_ = nullptr;
     std::unique_ptr<TFont> font_;
@@ -280,6 +288,9 @@ protected:
     // Top-level windows override: their widget has no parent.
     virtual QWidget* ParentWidget() const;
     void AttachWidget();
+    // Whether a mouse event is being handed to the ready-made widget (a change it makes now is
+    // the mouse's doing, not the keyboard's).
+    bool HandlingMouse() const { return handlingMouse_; }
     // Routes the key and focus events of a ready-made widget (or a part of one, such as a combo
     // box's edit line) to the class library's handlers.
     void HandleInputOf(QWidget* w);
@@ -295,6 +306,7 @@ private:
     friend class NativeInput;
     void InsertControl(TControl* c);
     void FocusEntered(const QFocusEvent* e);
+    void FollowAnchors(int dw, int dh);
     void FocusLeft(const QFocusEvent* e);
     void RemoveControl(TControl* c);
     void ResizeSurface();
@@ -312,6 +324,7 @@ private:
     QPointer<QWidget> widget_;
     QPointer<QWidget> focused_; // of a top-level window: the control that had the focus last
     int clientTop_ = 0;
+    bool handlingMouse_ = false;
     bool hasSurface_ = true;
     QImage surface_;
     std::unique_ptr<TControlCanvas> surfaceCanvas_;

@@ -169,6 +169,8 @@ void applyTextColours(QWidget* w, const TControl& c) {
 TListBox::TListBox(TComponent* AOwner)
     : TWinControl(AOwner, new QListWidget), Items(new TStringList), items_(Items) {
     list_ = static_cast<QListWidget*>(Widget());
+    HandleInputOf(list_->viewport()); // the items' area gets the mouse
+    TabStop = true;
     Color = clWindow;
     SetBounds(0, 0, 121, 97);
     items_->OnChange = [this](TObject*) { SyncItems(); };
@@ -177,7 +179,9 @@ TListBox::TListBox(TComponent* AOwner)
     // The class library reports a selection moved with the keyboard as a click too; a mouse
     // press is reported by its click, and a selection the program makes is not reported.
     QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) {
-        if (settingRow_ || row < 0 || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+        if (settingRow_ || row < 0 || HandlingMouse() ||
+            QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
         GuardHandler([this] { Click(); });
     });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, list_,
@@ -480,6 +484,7 @@ void TEdit::ColorChanged() {
 TMemo::TMemo(TComponent* AOwner)
     : TWinControl(AOwner, new QTextEdit), Lines(new TStringList), lines_(Lines) {
     edit_ = static_cast<QTextEdit*>(Widget());
+    HandleInputOf(edit_->viewport());
     edit_->setAcceptRichText(false);
     TabStop = true;
     Color = clWindow;

@@ -48,7 +48,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Lets the widget handle a mouse event, then runs OnMouseDown, OnMouseUp or OnMouseMove.
+    bool MouseEvent(QWidget* widget, QMouseEvent* e);
     TWinControl* owner_;
+    bool inside_ = false; // the event is being handed to the widget itself
 };
 
 // Helpers shared with the native-widget controls.

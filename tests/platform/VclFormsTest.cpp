@@ -272,7 +272,9 @@ TEST_F(Placement, ACentredFormIsPlacedEachTimeItIsShown) {
         dialog.Hide();
         dialog.SetBounds(0, 0, 100, 60);
         dialog.Show();
-        if (c.centre.x() >= 0) EXPECT_LE((CentreOf(dialog) - c.centre).manhattanLength(), 1);
+        if (c.centre.x() >= 0) {
+            EXPECT_LE((CentreOf(dialog) - c.centre).manhattanLength(), 1);
+        }
         dialog.Hide();
     }
 }

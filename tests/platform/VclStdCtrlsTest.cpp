@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -52,6 +53,7 @@ protected:
     void SetUp() override {
         form = std::make_unique<TForm>(nullptr);
         form->SetBounds(0, 0, 320, 240);
+        form->Show(); // only a showing window paints
     }
     std::unique_ptr<TForm> form;
     std::vector<std::string> log;
@@ -59,6 +61,87 @@ protected:
         return [this, name](TObject*) { log.push_back(name); };
     }
 };
+
+// ---- list boxes and anchors ----------------------------------------------------------------
+
+using ListBoxInput = OnAForm;
+
+TEST_F(ListBoxInput, TheMouseEventsComeAfterTheListHasSelectedTheItem) {
+    // The settings list: a release loads the item under the pointer, Ctrl held deletes it.
+    auto* list = Place<TListBox>(form.get(), 10, 10, 120, 200);
+    for (const char* name : {"LastUsed", "Wine", "Beacon"})
+        list->Items->Add(name);
+    form->Show();
+    std::vector<std::string> seen;
+    list->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int, int) {
+        seen.push_back("down " + std::to_string(int(b)) + " " + std::to_string(list->ItemIndex));
+    };
+    list->OnMouseUp = [&](TObject* sender, TMouseButton b, TShiftState shift, int x, int y) {
+        EXPECT_EQ(sender, list);
+        seen.push_back("up " + std::to_string(int(b)) + " " + std::to_string(list->ItemIndex) +
+                       (shift.Contains(ssCtrl) ? " ctrl" : "") + " at " + std::to_string(x) + "," +
+                       std::to_string(y));
+    };
+    list->OnClick = [&](TObject*) { seen.push_back("click " + std::to_string(list->ItemIndex)); };
+    QWidget* area = list->Widget()->findChild<QWidget*>("qt_scrollarea_viewport");
+    ASSERT_NE(area, nullptr);
+    const QRect row = static_cast<QListWidget*>(list->Widget())
+                          ->visualItemRect(static_cast<QListWidget*>(list->Widget())->item(1));
+    const QPoint at = row.center();
+    const QPoint inList = area->mapTo(list->Widget(), at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                      Qt::ControlModifier);
+    QApplication::sendEvent(area, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                        Qt::ControlModifier);
+    QApplication::sendEvent(area, &release);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "down 0 1") << "the item is selected before OnMouseDown";
+    EXPECT_EQ(seen[1], "click 1");
+    EXPECT_EQ(seen[2],
+              "up 0 1 ctrl at " + std::to_string(inList.x()) + "," + std::to_string(inList.y()))
+        << "in the list's own coordinates";
+}
+
+TEST_F(ListBoxInput, AKeyPressHandlerSeesTheListsKeys) {
+    auto* list = Place<TListBox>(form.get(), 10, 10, 120, 200);
+    list->Items->Add("LastUsed");
+    std::string keys;
+    list->OnKeyPress = [&](TObject*, char& key) {
+        keys += key == 27 ? 'E' : key == 13 ? 'R' : key;
+        key = 0;
+    };
+    for (const auto& [key, text] : std::vector<std::pair<int, QString>>{
+             {Qt::Key_Escape, "\x1b"}, {Qt::Key_Return, "\r"}, {Qt::Key_W, "w"}}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(list->Widget(), &e);
+    }
+    EXPECT_EQ(keys, "ERw");
+}
+
+TEST_F(ListBoxInput, TabStopsDecideWhetherTabReachesAControl) {
+    auto* list = Place<TListBox>(form.get(), 10, 10, 120, 200);
+    auto* memo = Place<TMemo>(form.get(), 140, 10, 120, 100);
+    EXPECT_EQ(list->Widget()->focusPolicy(), Qt::StrongFocus);
+    memo->TabStop = false; // a help text: clicked into, never tabbed to
+    EXPECT_EQ(memo->Widget()->focusPolicy(), Qt::ClickFocus);
+}
+
+TEST(Anchors, ControlsKeepTheirDistanceToTheEdgesTheyAreAnchoredTo) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* messages = Place<TMemo>(&form, 10, 50, 280, 140);
+    messages->Anchors = TAnchors() << akLeft << akTop << akRight << akBottom;
+    auto* close = Place<TButton>(&form, 215, 10, 75, 25);
+    close->Anchors = TAnchors() << akTop << akRight;
+    auto* label = Place<TLabel>(&form, 10, 10, 60, 17);
+    label->AutoSize = false;
+    form.SetBounds(0, 0, 400, 260);
+    EXPECT_EQ(messages->BoundsRect(), Bounds(10, 50, 380, 200));
+    EXPECT_EQ(close->BoundsRect(), Bounds(315, 10, 75, 25));
+    EXPECT_EQ(label->BoundsRect(), Bounds(10, 10, 60, 17)) << "left and top: stays";
+    EXPECT_EQ(messages->Widget()->geometry(), QRect(10, 50, 380, 200));
+}
 
 // ---- check boxes ---------------------------------------------------------------------------
 
@@ -450,6 +533,7 @@ TEST(Shapes, EachShapeIsPlacedAsTheClassLibraryPlacesIt) {
         SCOPED_TRACE(c.what);
         TForm form(nullptr);
         form.Color = clWhite;
+        form.Show(); // only a showing window paints
         form.SetBounds(0, 0, 100, 100);
         auto* shape = Place<TShape>(&form, 10, 20, c.width, c.height);
         shape->Shape = c.shape;
@@ -469,6 +553,7 @@ TEST(Shapes, EachShapeIsPlacedAsTheClassLibraryPlacesIt) {
 TEST(Shapes, ACircleLeavesTheParentShowingInItsCornersAndRepaintsWhenItsBrushChanges) {
     TForm form(nullptr);
     form.Color = clWhite;
+    form.Show(); // only a showing window paints
     auto* cpu = Place<TShape>(&form, 0, 0, 20, 20);
     cpu->Shape = stCircle;
     cpu->Brush->Color = clRed;
@@ -485,6 +570,7 @@ TEST(Shapes, ACircleLeavesTheParentShowingInItsCornersAndRepaintsWhenItsBrushCha
 TEST(Images, ThePictureIsShownAtTheTopLeftOrStretchedAndRepaintsWhenDrawnOn) {
     TForm form(nullptr);
     form.Color = clWhite;
+    form.Show(); // only a showing window paints
     form.SetBounds(0, 0, 100, 100);
     auto* image = Place<TImage>(&form, 10, 10, 40, 20);
     image->Picture->Bitmap->SetSize(10, 5);
@@ -527,6 +613,7 @@ TEST(Bevels, LinesAndBoxesInTheThreeDColours) {
         SCOPED_TRACE(c.what);
         TForm form(nullptr);
         form.Color = clWhite;
+        form.Show(); // only a showing window paints
         auto* bevel = Place<TBevel>(&form, 0, 0, 20, 10);
         bevel->Shape = c.shape;
         bevel->Style = c.style;
