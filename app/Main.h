@@ -5,6 +5,13 @@
 //   MainAcquisition.cpp  start and stop of acquisition
 //   MainLoop.cpp         timers, clock tick, idle handler, keys, painting, height
 //   MainWaterfall.cpp    the processing step: the waterfall line, palettes, peak
+//   MainModes.cpp        modes, speeds, ranges, rates
+//   MainOptions.cpp      ticks, gain, averaging, window options
+//   MainSettings.cpp     settings sets
+//   MainView.cpp         mouse, rulers, slider, reference, time, labels
+//   MainWav.cpp          WAV recording and replay
+//   MainLog.cpp          file log, UDP output and commands
+//   MainCapture.cpp      captures and upload
 //   MainPending.cpp      handlers of the parts still to come (they do nothing yet)
 
 #include "Buttons.h"
@@ -22,7 +29,9 @@
 #include "ThdTimer.h"
 #include "VexButt.h"
 
+#include "FormHeights.h"
 #include "MainState.h"
+#include "SettingsFile.h"
 #include "Waterfall.h"
 
 #include <array>
@@ -37,7 +46,7 @@ class TDoFileLog;
 // The program's arguments without Qt's own options, set before the main window is made.
 extern std::vector<std::string> CommandLineParameters;
 
-class TMainForm : public TForm, public TMainFormState {
+class TMainForm : public TForm, public TMainFormState, private TSettingsWindows {
 public:
     explicit TMainForm(TComponent* AOwner);
     ~TMainForm() override;
@@ -140,6 +149,8 @@ public:
     // After the message loop: tells the threads that live until the process ends to end, and
     // waits for them with a bound; the process's exit status.
     int EndWorkers();
+    // Ends the file-log thread (at program end; tests that watch LogEvent themselves).
+    void EndFileLog();
 
     // ---- acquisition ----
     void BStartStopClick(TObject* Sender) override;
@@ -163,9 +174,9 @@ public:
     // frame and menu bar included): the "+" and "-" keys stop at these.
     int OuterHeight() const { return ClientHeight + NonClientHeight; }
     static constexpr int NonClientHeight = 59;
-    static constexpr int MinFormHeight = 600;
-    static constexpr int MaxFormHeight = 1050;
-    static constexpr int HeightStep = 50;
+    static constexpr int MinFormHeight = FormHeightMin;
+    static constexpr int MaxFormHeight = FormHeightMax;
+    static constexpr int HeightStep = VertIncStep;
     // VerticalInc limited to what the keys can reach from the base height.
     int ClampVerticalInc(int inc) const;
 
@@ -174,20 +185,137 @@ public:
     bool SelSoundCardClick(TObject* Sender);
     void ExclAudioClick(TObject* Sender);
 
-    // ---- handlers of the parts still to come (MainPending.cpp) ----
+    // ---- modes, speeds, ranges and rates (MainModes.cpp) ----
+    void RES44Click(TObject* Sender);
+    void RES179Click(TObject* Sender);
+    void RES357Click(TObject* Sender);
+    void FastCWClick(TObject* Sender);
+    void N03secdots1Click(TObject* Sender);
+    void N10secdots1Click(TObject* Sender);
+    void N20secdots1Click(TObject* Sender);
+    void N30secdots1Click(TObject* Sender);
+    void N60secdots1Click(TObject* Sender);
+    void N120secdots1Click(TObject* Sender);
+    void N480secdots1Click(TObject* Sender);
+    void N960secdots1Click(TObject* Sender);
+    // The handler of a QRSMode value (3 and unknown values: none).
+    void CallModeHandler(int mode);
+    void BandView1Click(TObject* Sender);
+    void PolyOnClick(TObject* Sender);
+    void PolyOffClick(TObject* Sender);
+    void SpeedXSlowClick(TObject* Sender);
+    void SpeedSlowClick(TObject* Sender);
+    void SpeedNormalClick(TObject* Sender);
+    void SpeedFastClick(TObject* Sender);
+    void SpeedXFastClick(TObject* Sender);
+    void PrivTimeClick(TObject* Sender);
+    void PrivFreqClick(TObject* Sender);
+    void BBandClick(TObject* Sender);
+    void VLF5170Click(TObject* Sender);
+    void VLF8270Click(TObject* Sender);
+    void SAQClick(TObject* Sender);
+    void JAP40Click(TObject* Sender);
+    void MSF60Click(TObject* Sender);
+    void RBUClick(TObject* Sender);
+    void DCF77Click(TObject* Sender);
+    void UserFreqClick(TObject* Sender);
+    void Auto_rateClick(TObject* Sender);
+    void Userchosensamplingrate1Click(TObject* Sender);
+
+    // ---- ticks, gain, averaging and window options (MainOptions.cpp) ----
+    void AutoIntvClick(TObject* Sender);
+    void UserIntvClick(TObject* Sender);
+    void TopTicksClick(TObject* Sender);
+    void BottomTicksClick(TObject* Sender);
+    void AvgClick(TObject* Sender);
+    void AvgSpecClick(TObject* Sender);
+    void AvgBothClick(TObject* Sender);
+    void AvgComboClick(TObject* Sender);
+    void OnTopClick(TObject* Sender);
+    void SensitivityMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void SensitivityMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void SensitivityMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void ContrastMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ContrastMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ContrastMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+
+    // ---- settings and named sets (MainSettings.cpp) ----
     void LoadSettings(const std::string& name);
     void SaveSettings(const std::string& name) override;
     void ApplySettings();
+    void SaveAsClick(TObject* Sender);
+    void LoadFromClick(TObject* Sender);
+    void LoadDefaultClick(TObject* Sender);
+    void ConfigsKeyPress(TObject* Sender, char& Key);
+    void ConfigsMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    // ---- the view: mouse, rulers, slider, reference, time and labels (MainView.cpp) ----
+    void GramMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void HFreqMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void HFreqMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void HFreqMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void VFreqMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void VFreqMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void VFreqMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FSliderChange(TObject* Sender);
+    void FullBandClick(TObject* Sender);
+    void RBAgcClick(TObject* Sender);
+    void RBLowClick(TObject* Sender);
+    void RBHighClick(TObject* Sender);
+    void ADCRefClick(TObject* Sender);
+    void MyRefClick(TObject* Sender);
+    void UseRefClick(TObject* Sender);
+    void ShortTicksClick(TObject* Sender);
+    void LongTicksClick(TObject* Sender);
+    void ShowSecondsClick(TObject* Sender);
+    void OmitSecondsClick(TObject* Sender);
+    void LocalTimeClick(TObject* Sender);
+    void UTCTimeClick(TObject* Sender);
+    void GSAbsentClick(TObject* Sender);
+    void GSOnClick(TObject* Sender);
+    void GSOffClick(TObject* Sender);
+    void AutoRunClick(TObject* Sender);
+    void LCallLocClick(TObject* Sender);
+    void SelMixerClick(TObject* Sender);
+    void About1Click(TObject* Sender);
+    void CalibClick(TObject* Sender);
+    // The rulers' calibration offsets (HRulerBias, VRulerBias) into the rulers.
     void ApplyRulerBiases();
-    void CallModeHandler(int mode);
+
+    // ---- WAV recording and replay (MainWav.cpp) ----
+    void WavSaveClick(TObject* Sender);
+    void SaveWavSyncClick(TObject* Sender);
+    void BPauseResumeClick(TObject* Sender);
+    void BNormalClick(TObject* Sender);
+    void BFullClick(TObject* Sender);
+    void BReplayClick(TObject* Sender);
+    void WavFileClick(TObject* Sender);
+    void RealTimeInputClick(TObject* Sender);
+
+    // ---- file log, UDP output and commands (MainLog.cpp) ----
+    void FileLogSetupClick(TObject* Sender);
+    void FileLogStartClick(TObject* Sender);
+    void FileLogStopClick(TObject* Sender);
+    void StartUDPlogClick(TObject* Sender);
+    void StopUDPlogClick(TObject* Sender);
+    void UDPaddrClick(TObject* Sender);
+    void UDPportOutClick(TObject* Sender);
+    void UDPportInClick(TObject* Sender);
+    void StartUdpListener();
+    void StopUdpListener();
+
+    // ---- captures and upload (MainCapture.cpp) ----
+    void CapSetupClick(TObject* Sender);
     void CaptStartClick(TObject* Sender);
     void CaptStopClick(TObject* Sender);
+    void CaptureNowClick(TObject* Sender);
     void CaptLedClick(TObject* Sender);
     bool CaptureScreen();
     void ResizeCaptBitmap();
-    void FileLogStartClick(TObject* Sender);
-    void StartUdpListener();
-    void StopUdpListener();
+    void FTPSetupClick(TObject* Sender);
+    void FTPport21Click(TObject* Sender);
+    void FTPport22Click(TObject* Sender);
+    void FTPport23Click(TObject* Sender);
     void EnableUploadAtStart();
     void AbortUpload();
 
@@ -229,6 +357,10 @@ public:
     int PrevReadoutGramPos[2] = {0, 0};
     std::string ReadoutText;
     double HRulerBias = 0, VRulerBias = 0;
+    // The program is moving FSlider itself: its change handler does nothing.
+    bool SliderSetting = false;
+    // The capture prefix's own file name (the last part of CaptFile).
+    std::string CaptPrefixName;
     std::array<std::string, 64> CmdParams;
 
     // The cursor position in the client area, from the platform unless a test says where the
@@ -268,6 +400,13 @@ private:
     unsigned LastIdleLines = 0;
     std::unique_ptr<TDoFileLog> FileLogThread;
     std::map<TControl*, int> BaseTops;
+
+    // What the settings routines ask of the window (MainSettings.cpp).
+    TScreenSizes ScreenSizes() override;
+    TWindowSettings ReadWindowSettings() override;
+    void SetNameChanged() override;
+    void ShowDefaultsMessage() override;
+    void ApplyLoadedControls(const TLoadedControls& controls) override;
 };
 
 // The main window, as its own class (MainForm is its shared state).

@@ -69,6 +69,11 @@ TPoint TMainForm::CursorInClient() const {
     return TPoint{p.x(), p.y()};
 }
 
+void TMainForm::EndFileLog() {
+    if (FileLogThread) FileLogThread->Stop();
+    FileLogThread.reset(); // waits for the thread
+}
+
 int TMainForm::EndWorkers() {
     // The file-log and upload threads wait for work for as long as the program runs; now they
     // are woken to end. An upload stuck in a connect is bounded by the client's own time-outs;

@@ -270,13 +270,7 @@ void TMainForm::ClearGramPictures() {
 
 // ---- height ----
 
-int TMainForm::ClampVerticalInc(int inc) const {
-    const int base = BaseHeights[0];
-    // What the "+" and "-" keys can reach from the base height, in whole steps.
-    const int lowest = base > MinFormHeight ? -((base - MinFormHeight + HeightStep - 1) / HeightStep) * HeightStep : 0;
-    const int highest = base < MaxFormHeight ? ((MaxFormHeight - base + HeightStep - 1) / HeightStep) * HeightStep : 0;
-    return std::clamp(inc, lowest, highest);
-}
+int TMainForm::ClampVerticalInc(int inc) const { return ::ClampVerticalInc(inc, BaseHeights[0]); }
 
 void TMainForm::SetVertInc(int inc) {
     inc = ClampVerticalInc(inc);

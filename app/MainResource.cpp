@@ -451,19 +451,132 @@ void TMainForm::BindHandlers() {
     TickTimer->OnTimer = Handler(this, &TMainForm::TickTimerTimer);
     WavReadTimer->OnTimer = Handler(this, &TMainForm::WavReadTimerTimer);
 
+    // Controls.
     BStartStop->OnClick = Handler(this, &TMainForm::BStartStopClick);
     BSpectrum->OnClick = Handler(this, &TMainForm::BSpectrumClick);
     BExit->OnClick = Handler(this, &TMainForm::BExitClick);
-    Exit1->OnClick = Handler(this, &TMainForm::BExitClick);
-    SelSoundCard->OnClick = [this](TObject* sender) { SelSoundCardClick(sender); };
-    ExclAudioItem->OnClick = Handler(this, &TMainForm::ExclAudioClick);
-    LogPal->OnClick = Handler(this, &TMainForm::LogPalClick);
-    CaptStart->OnClick = Handler(this, &TMainForm::CaptStartClick);
-    CaptStop->OnClick = Handler(this, &TMainForm::CaptStopClick);
+    Gram->OnMouseDown = Handler(this, &TMainForm::GramMouseDown);
+    HFreq->OnMouseDown = Handler(this, &TMainForm::HFreqMouseDown);
+    HFreq->OnMouseUp = Handler(this, &TMainForm::HFreqMouseUp);
+    HFreq->OnMouseMove = Handler(this, &TMainForm::HFreqMouseMove);
+    VFreq->OnMouseDown = Handler(this, &TMainForm::VFreqMouseDown);
+    VFreq->OnMouseUp = Handler(this, &TMainForm::VFreqMouseUp);
+    VFreq->OnMouseMove = Handler(this, &TMainForm::VFreqMouseMove);
+    FSlider->OnChange = Handler(this, &TMainForm::FSliderChange);
+    FullBand->OnClick = Handler(this, &TMainForm::FullBandClick);
+    RBAgc->OnClick = Handler(this, &TMainForm::RBAgcClick);
+    RBLow->OnClick = Handler(this, &TMainForm::RBLowClick);
+    RBHigh->OnClick = Handler(this, &TMainForm::RBHighClick);
+    Sensitivity->OnMouseDown = Handler(this, &TMainForm::SensitivityMouseDown);
+    Sensitivity->OnMouseUp = Handler(this, &TMainForm::SensitivityMouseUp);
+    Sensitivity->OnMouseMove = Handler(this, &TMainForm::SensitivityMouseMove);
+    Contrast->OnMouseDown = Handler(this, &TMainForm::ContrastMouseDown);
+    Contrast->OnMouseUp = Handler(this, &TMainForm::ContrastMouseUp);
+    Contrast->OnMouseMove = Handler(this, &TMainForm::ContrastMouseMove);
     CaptLed->OnClick = Handler(this, &TMainForm::CaptLedClick);
     LCapt->OnClick = Handler(this, &TMainForm::CaptLedClick);
-    FileLogStart->OnClick = Handler(this, &TMainForm::FileLogStartClick);
+    WavSave->OnClick = Handler(this, &TMainForm::WavSaveClick);
+    SaveSync->OnClick = Handler(this, &TMainForm::SaveWavSyncClick);
+    BPauseResume->OnClick = Handler(this, &TMainForm::BPauseResumeClick);
     BStop->OnClick = Handler(this, &TMainForm::BStopClick);
+    BNormal->OnClick = Handler(this, &TMainForm::BNormalClick);
+    BFull->OnClick = Handler(this, &TMainForm::BFullClick);
+    BReplay->OnClick = Handler(this, &TMainForm::BReplayClick);
+    Configs->OnKeyPress = Handler(this, &TMainForm::ConfigsKeyPress);
+    Configs->OnMouseUp = Handler(this, &TMainForm::ConfigsMouseUp);
+    AvgCombo->OnClick = Handler(this, &TMainForm::AvgComboClick);
+
+    // Menus.
+    const std::pair<TMenuItem*, void (TMainForm::*)(TObject*)> items[] = {
+        {RES44, &TMainForm::RES44Click},
+        {RES179, &TMainForm::RES179Click},
+        {RES357, &TMainForm::RES357Click},
+        {FastCW, &TMainForm::FastCWClick},
+        {N03secdots1, &TMainForm::N03secdots1Click},
+        {N10secdots1, &TMainForm::N10secdots1Click},
+        {N20secdots1, &TMainForm::N20secdots1Click},
+        {N30secdots1, &TMainForm::N30secdots1Click},
+        {N60secdots1, &TMainForm::N60secdots1Click},
+        {N120secdots1, &TMainForm::N120secdots1Click},
+        {N480secdots1, &TMainForm::N480secdots1Click},
+        {N960secdots1, &TMainForm::N960secdots1Click},
+        {BandView1, &TMainForm::BandView1Click},
+        {AutoIntv, &TMainForm::AutoIntvClick},
+        {UserIntv, &TMainForm::UserIntvClick},
+        {TopTicks, &TMainForm::TopTicksClick},
+        {BottomTicks, &TMainForm::BottomTicksClick},
+        {Avg, &TMainForm::AvgClick},
+        {AvgSpec, &TMainForm::AvgSpecClick},
+        {AvgBothItem, &TMainForm::AvgBothClick},
+        {SpeedXSlow, &TMainForm::SpeedXSlowClick},
+        {SpeedSlow, &TMainForm::SpeedSlowClick},
+        {SpeedNormal, &TMainForm::SpeedNormalClick},
+        {SpeedFast, &TMainForm::SpeedFastClick},
+        {SpeedXFast, &TMainForm::SpeedXFastClick},
+        {BBand, &TMainForm::BBandClick},
+        {VLF5170, &TMainForm::VLF5170Click},
+        {VLF8270, &TMainForm::VLF8270Click},
+        {SAQ, &TMainForm::SAQClick},
+        {JAP40, &TMainForm::JAP40Click},
+        {MSF60, &TMainForm::MSF60Click},
+        {RBU, &TMainForm::RBUClick},
+        {DCF77, &TMainForm::DCF77Click},
+        {UserFreq, &TMainForm::UserFreqClick},
+        {LogPal, &TMainForm::LogPalClick},
+        {LinPal, &TMainForm::LinPalClick},
+        {NewPal, &TMainForm::NewPalClick},
+        {Sunrise, &TMainForm::SunriseClick},
+        {ADCRef, &TMainForm::ADCRefClick},
+        {MyRef, &TMainForm::MyRefClick},
+        {UseRef, &TMainForm::UseRefClick},
+        {ShortTicks, &TMainForm::ShortTicksClick},
+        {LongTicks, &TMainForm::LongTicksClick},
+        {ShowSecondsItem, &TMainForm::ShowSecondsClick},
+        {OmitSeconds, &TMainForm::OmitSecondsClick},
+        {LocalTime, &TMainForm::LocalTimeClick},
+        {UTCTime, &TMainForm::UTCTimeClick},
+        {GSAbsent, &TMainForm::GSAbsentClick},
+        {GSOn, &TMainForm::GSOnClick},
+        {GSOff, &TMainForm::GSOffClick},
+        {LCallLoc, &TMainForm::LCallLocClick},
+        {Calib, &TMainForm::CalibClick},
+        {PrivTime, &TMainForm::PrivTimeClick},
+        {PrivFreq, &TMainForm::PrivFreqClick},
+        {Auto_rate, &TMainForm::Auto_rateClick},
+        {Userchosensamplingrate1, &TMainForm::Userchosensamplingrate1Click},
+        {SaveAs, &TMainForm::SaveAsClick},
+        {LoadFrom, &TMainForm::LoadFromClick},
+        {LoadDefault, &TMainForm::LoadDefaultClick},
+        {OnTop, &TMainForm::OnTopClick},
+        {ExclAudioItem, &TMainForm::ExclAudioClick},
+        {AutoRunItem, &TMainForm::AutoRunClick},
+        {FTPport21, &TMainForm::FTPport21Click},
+        {FTPport22, &TMainForm::FTPport22Click},
+        {FTPport23, &TMainForm::FTPport23Click},
+        {UDPaddr, &TMainForm::UDPaddrClick},
+        {UDPportOut, &TMainForm::UDPportOutClick},
+        {UDPportIn, &TMainForm::UDPportInClick},
+        {Exit1, &TMainForm::BExitClick},
+        {WavFile, &TMainForm::WavFileClick},
+        {RealTimeInput, &TMainForm::RealTimeInputClick},
+        {Mixer, &TMainForm::SelMixerClick},
+        {FileLogSetup, &TMainForm::FileLogSetupClick},
+        {FileLogStart, &TMainForm::FileLogStartClick},
+        {FileLogStop, &TMainForm::FileLogStopClick},
+        {StartUDPlog, &TMainForm::StartUDPlogClick},
+        {StopUDPlog, &TMainForm::StopUDPlogClick},
+        {CapSetup, &TMainForm::CapSetupClick},
+        {CaptStart, &TMainForm::CaptStartClick},
+        {CaptStop, &TMainForm::CaptStopClick},
+        {CaptureNow, &TMainForm::CaptureNowClick},
+        {FTPUpload, &TMainForm::FTPSetupClick},
+        {PolyOn, &TMainForm::PolyOnClick},
+        {PolyOff, &TMainForm::PolyOffClick},
+        {About1, &TMainForm::About1Click},
+    };
+    for (const auto& [item, handler] : items)
+        item->OnClick = Handler(this, handler);
+    SelSoundCard->OnClick = [this](TObject* sender) { SelSoundCardClick(sender); };
 }
 
 void TMainForm::PlaceLowerControls(int inc) {

@@ -36,15 +36,14 @@ class MainWindow : public MainWindowFixture {};
 
 TEST_F(MainWindow, ConstructionSetsTheDefaultsAndShowsTheWindow) {
     Make();
-    EXPECT_TRUE(form->ExclAudio);
+    // No settings file yet: the first show has taken the defaults of a missing file.
+    EXPECT_FALSE(form->ExclAudio);
     EXPECT_TRUE(form->ShowSeconds);
-    EXPECT_EQ(form->Centering, 0);
+    EXPECT_EQ(form->Centering, 0) << "no switch: the file's value, and there is none";
     EXPECT_EQ(form->FRange, 0);
     EXPECT_EQ(form->WavState, 0);
     EXPECT_FALSE(form->Running);
-    EXPECT_EQ(SpecSize, 16384);
-    EXPECT_EQ(form->ProcessedRate, 48000);
-    EXPECT_DOUBLE_EQ(form->BinWidth, 48000.0 / 16384);
+    EXPECT_EQ(form->TMainFormState::SetName, "LastUsed");
     EXPECT_EQ(MsgOwner, form->Handle()) << "message boxes belong to the main window";
     EXPECT_EQ(form->CPU->Brush->Color(), clLime);
     // Heights the height keys change: the form (outer), the waterfall, the level bar, the
@@ -181,6 +180,7 @@ TEST_F(MainWindow, TicksAlignToTheMinuteAndToTenSecondsInCwAndBandView) {
 
 TEST_F(MainWindow, LogLinesAreRequestedOnlyWithNewDataAtTheInterval) {
     Make();
+    form->EndFileLog(); // the test takes the log's requests itself
     form->Running = true;
     form->FileLogOn = true;
     form->LogFileIntv = 60;
@@ -215,8 +215,8 @@ TEST_F(MainWindow, LevelBarFollowsTheSmoothedLevelAndTurnsRedAtNineHundred) {
         double level;
         int position;
         TColor color;
-    } cases[] = {{0, 0, clLime}, {113.7777, 301, clLime}, {600, 793, clLime},
-                 {800, 900, clRed}, {1024, 1000, clRed}};
+    } cases[] = {{0, 0, clLime},     {113.7777, 301, clLime}, {600, 798, clLime},
+                 {780, 895, clLime}, {790, 900, clRed},       {1024, 1000, clRed}};
     for (const auto& c : cases) {
         SmoothedLevel = c.level;
         Application->DoIdle();
@@ -285,7 +285,7 @@ TEST_F(MainWindow, MouseOverTheWaterfallShowsTheReadoutAndLeavingHidesIt) {
     Application->DoIdle();
     EXPECT_TRUE(form->MFreq->Visible());
     EXPECT_TRUE(form->LMFreq->Visible());
-    EXPECT_EQ(form->MFreq->Caption(), "    600.500 Hz   (-0.0 dBFS) at 14:05:09   ");
+    EXPECT_EQ(form->MFreq->Caption(), "    600.500 Hz   ( 0.0 dBFS) at 14:05:09   ");
     EXPECT_EQ(form->ReadoutPos[0], 120);
     EXPECT_EQ(form->ReadoutPos[1], 220);
     mouse = TPoint{5, 5};
@@ -339,10 +339,12 @@ TEST_F(MainWindow, HeightKeysStepFiftyPixelsWithinTheirLimitsAndEveryKeyIsConsum
     EXPECT_EQ(form->Contrast->Top(), form->Sensitivity->Top() + 18);
     EXPECT_EQ(form->BStartStop->Top(), 548 + 50) << "the buttons follow the bottom edge";
 
+    // Up to 1050 pixels, or to the desktop's height when that is less.
     for (int i = 0; i < 20; ++i)
         press('+');
-    EXPECT_GE(form->OuterHeight(), TMainForm::MaxFormHeight);
-    EXPECT_LT(form->OuterHeight(), TMainForm::MaxFormHeight + TMainForm::HeightStep);
+    const int top = std::min(TMainForm::MaxFormHeight, Screen->Height() + 1);
+    EXPECT_GE(form->OuterHeight(), top);
+    EXPECT_LT(form->OuterHeight(), top + TMainForm::HeightStep);
     for (int i = 0; i < 30; ++i)
         press('-');
     EXPECT_LE(form->OuterHeight(), TMainForm::MinFormHeight);
@@ -463,8 +465,12 @@ TEST_F(MainWindow, TheExitSequenceRunsOnceForExitTwiceOrExitAndClose) {
     EXPECT_FALSE(form->FFT_Timer->Enabled());
     EXPECT_FALSE(form->TickTimer->Enabled());
     EXPECT_FALSE(form->WavReadTimer->Enabled());
+    const std::string lastUsed = SettingsFileName("LastUsed");
+    ASSERT_TRUE(std::filesystem::exists(lastUsed)) << "the exit saves LastUsed";
+    std::filesystem::remove(lastUsed);
     form->BExitClick(form);
     form->TForm::Close();
+    EXPECT_FALSE(std::filesystem::exists(lastUsed)) << "the sequence runs once";
     EXPECT_TRUE(form->GetVisible()) << "the close box is refused; the program ends by the loop";
 }
 

@@ -20,6 +20,8 @@ TEST(Resources, NamedPicturesHaveTheirSizes) {
                           {"BUTTON118OFF", 118, 22},
                           {"GREYKEYOFF", 135, 17},
                           {"LLED", 16, 16},
+                          {"ABOUTPICTURE", 420, 300},
+                          {"MSGPICTURE", 376, 184},
                           {"Bar1", 5, 10},
                           {"Bar3Mask", 10, 5},
                           {"Circle1", 8, 8},
@@ -35,7 +37,7 @@ TEST(Resources, NamedPicturesHaveTheirSizes) {
         EXPECT_EQ(b.Width, c.w) << c.name;
         EXPECT_EQ(b.Height, c.h) << c.name;
     }
-    EXPECT_EQ(ProgramPictureNames().size(), 8u + 36u);
+    EXPECT_EQ(ProgramPictureNames().size(), 10u + 36u);
 }
 
 TEST(Resources, AnUnknownNameRaisesAResourceError) {

@@ -8,7 +8,9 @@
 #include "Main.h"
 #include "Msg.h"
 #include "SelWasapiCard.h"
+#include "SettingsFile.h"
 #include "Spectr.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 
 class MainWindowFixture : public ::testing::Test {
 protected:
+    void SetUp() override { SetSettingsFolder(settings.path().string() + "/"); }
     void TearDown() override {
         if (form) {
             form->EndWorkers();
@@ -23,6 +26,7 @@ protected:
             form = nullptr;
         }
         CommandLineParameters.clear();
+        SetSettingsFolder("");
     }
 
     // Makes the forms the main window needs, then the main window. Unless asked for, the first
@@ -39,6 +43,7 @@ protected:
     void SetClock(const SYSTEMTIME& t) { clock = t; }
     void Tick() { form->TickTimerTimer(form->TickTimer); }
 
+    TempFolder settings{"tovi-settings"}; // the settings sets live here, not beside the tests
     MessageBoxScript boxes;
     TMainForm* form = nullptr;
     SYSTEMTIME clock{};

@@ -1,13 +1,13 @@
 #include "ProgramRun.h"
 
+#include "ProcessGroup.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -58,34 +58,13 @@ bool TProgramRun::Exists(const std::string& name) const { return fs::exists(fold
 
 void TProgramRun::Start(const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment) {
-    std::vector<std::string> args = {executable_.string(), "-platform", "offscreen"};
+    // env sets the extra environment and then becomes the program, keeping its process id.
+    std::vector<std::string> args = {"/usr/bin/env"};
+    for (const auto& [name, value] : environment)
+        args.push_back(name + "=" + value);
+    args.insert(args.end(), {executable_.string(), "-platform", "offscreen"});
     args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string errors = (folder_ / "stderr.txt").string();
-
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-        for (const auto& [name, value] : environment)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        ::chdir(folder_.c_str());
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::setpgid(child, child);
-    pid_ = child;
+    pid_ = StartProcessGroup(args, TChildOptions{(folder_ / "stderr.txt").string()});
 }
 
 bool TProgramRun::Running() {
