@@ -1,0 +1,224 @@
+// Acquisition started and stopped through the main window, from the paced test sound card and
+// from a replayed WAV file; the first idle turn's search for the saved device; failed starts.
+
+#include "support/MainWindowFixture.h"
+
+#include "File_io.h"
+#include "FreeButton.h"
+#include "SettingsFile.h"
+#include "SoundRig.h"
+#include "signal/WavFiles.h"
+
+#include <gtest/gtest.h>
+#include <portaudio.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+std::vector<float> Tone(double frequency, double seconds, int rate = 48000) {
+    std::vector<float> samples(size_t(seconds * rate));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(0.2 * std::sin(2 * M_PI * frequency * double(i) / rate));
+    return samples;
+}
+
+// Runs the GUI thread's loop until the condition holds or the time runs out.
+bool Pump(const std::function<bool()>& condition, int seconds = 15) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class MainAcquisition : public MainWindowFixture {
+protected:
+    void TearDown() override {
+        MainWindowFixture::TearDown();
+        EndPortAudio();
+        rig.reset();
+    }
+    void StartRig() {
+        rig = std::make_unique<TSoundRig>(
+            TRigOptions{48000, {{InputA, Tone(800, 60)}, {InputB, Tone(800, 60)}}, {OutputOnly}});
+        ASSERT_EQ(Pa_Initialize(), paNoError);
+        indexA = DeviceIndex(InputA);
+        indexOut = DeviceIndex(OutputOnly);
+        EndPortAudio();
+        ASSERT_GE(indexA, 0);
+    }
+    // The set "LastUsed" the first show loads.
+    void Settings(const std::string& device, int index, int listPos, bool autoRun = false) {
+        std::ofstream ini(SettingsFileName("LastUsed"));
+        ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nInCardNameW=" << device
+            << "\nDevIdInvW=" << index << "\nIBoxIdW=" << listPos
+            << "\nAutoRun=" << (autoRun ? 1 : 0) << "\n";
+    }
+    void MakeReady() {
+        Settings(InputA, indexA, 0);
+        Make();
+        ASSERT_EQ(form->InitPa(), 0);
+        ASSERT_TRUE(PaReady);
+    }
+    bool NothingRunning() const {
+        return !form->Running && !form->QueThread && !form->CaptureThread &&
+               !form->GetBufferThread && !form->PaStream && form->StreamStarted == 0;
+    }
+    std::unique_ptr<TSoundRig> rig;
+    int indexA = -1, indexOut = -1;
+};
+
+TEST_F(MainAcquisition, ACardStartProcessesBlocksAndAStopLeavesNothingRunning) {
+    StartRig();
+    MakeReady();
+    form->BStartStopClick(form->BStartStop);
+    ASSERT_TRUE(form->Running);
+    EXPECT_NE(form->QueThread, nullptr);
+    EXPECT_NE(form->CaptureThread, nullptr);
+    EXPECT_NE(form->PaStream, nullptr);
+    EXPECT_EQ(form->StreamStarted, 1);
+    EXPECT_TRUE(form->FFT_Timer->Enabled());
+    EXPECT_TRUE(form->TickTimer->Enabled());
+    EXPECT_EQ(form->BStartStop->Caption(), "Stop");
+    EXPECT_FALSE(ModeChanging);
+    EXPECT_TRUE(WaitFirstCapture);
+    EXPECT_EQ(form->Caption(), "Tovi V2 - build 056, Input Source = " + InputA +
+                                   "         Settings Loaded = LastUsed     Sampling rate = 48000");
+    NewLogData = false;
+    EXPECT_TRUE(Pump([] { return bool(NewLogData); })) << "no processed block reached the ring";
+    EXPECT_TRUE(Pump([&] { return form->ProcessSteps > 2; })) << "no processing step ran";
+
+    form->FileLogOn = true;
+    form->BStartStopClick(form->BStartStop);
+    EXPECT_TRUE(NothingRunning());
+    EXPECT_FALSE(form->FileLogOn);
+    EXPECT_TRUE(form->FileLogStart->Enabled());
+    EXPECT_TRUE(form->FileLogSetup->Enabled());
+    EXPECT_FALSE(form->FileLogStop->Enabled());
+    EXPECT_EQ(form->BStartStop->Caption(), "Start");
+    EXPECT_FALSE(form->FFT_Timer->Enabled());
+    EXPECT_TRUE(form->TickTimer->Enabled()) << "the clock goes on";
+    EXPECT_TRUE(ModeChanging) << "a stop through the button holds the processing off";
+    // And again: a second start opens the stream anew.
+    form->BStartStopClick(form->BStartStop);
+    EXPECT_TRUE(form->Running);
+    form->BStartStopClick(form->BStartStop);
+    EXPECT_TRUE(NothingRunning());
+}
+
+TEST_F(MainAcquisition, AnUnsupportedRateLeavesTheProgramStoppedAndRunning) {
+    StartRig();
+    MakeReady();
+    StreamRate = 96000; // the test card runs at 48000 only
+    SampleRate = 96000;
+    form->BStartStopClick(form->BStartStop);
+    EXPECT_TRUE(NothingRunning());
+    EXPECT_EQ(form->BStartStop->Caption(), "Start");
+    EXPECT_FALSE(form->ExitFinished());
+    EXPECT_FALSE(Application->Terminated());
+    ASSERT_EQ(boxes.Shown().size(), 1u) << "the rate's own message";
+    StreamRate = 48000;
+    SampleRate = 48000;
+}
+
+TEST_F(MainAcquisition, AFailedStartUndoesItselfBeforeTheExitSequence) {
+    StartRig();
+    MakeReady();
+    ASSERT_GE(indexOut, 0);
+    form->CardChoice.ChosenDevice = indexOut; // has no input channel: the stream cannot open
+    form->BStartStopClick(form->BStartStop);
+    EXPECT_TRUE(NothingRunning());
+    EXPECT_TRUE(form->ExitFinished()) << "the program ends through the exit sequence";
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(form->FFT_Timer->Enabled()) << "no timer comes back on after the exit";
+    EXPECT_FALSE(form->TickTimer->Enabled());
+    EXPECT_FALSE(form->WavReadTimer->Enabled());
+    bool told = false;
+    for (const auto& box : boxes.Shown())
+        told = told || box.text == "Error starting Portaudio";
+    EXPECT_TRUE(told);
+}
+
+TEST_F(MainAcquisition, AWavStartReadsTheFileAndTheButtonsStopEndsTheReplay) {
+    StartRig();
+    MakeReady();
+    TempFolder files("tovi-replay");
+    const std::string path = files / "night.wav";
+    WavSpec spec;
+    spec.samples = Samples16(6000 * 30, [](int k) { return 8000 * std::sin(2 * M_PI * 800 * k / 6000.0); });
+    WriteFile(path, MakeWav(spec));
+    ASSERT_EQ(OpenReplayFile(path), 0);
+    form->ReplayPath = path;
+    form->BStartStopClick(form->BStartStop);
+    ASSERT_TRUE(form->Running);
+    EXPECT_NE(form->GetBufferThread, nullptr);
+    EXPECT_EQ(form->PaStream, nullptr) << "no sound stream for a replay";
+    EXPECT_TRUE(form->WavReadTimer->Enabled());
+    EXPECT_EQ(form->WavReadTimer->Interval(), 86u);
+    EXPECT_TRUE(form->FFT_Timer->Enabled());
+    EXPECT_TRUE(Pump([] { return ReplayedSamples > 6000; })) << "the replay did not read on";
+
+    form->BStartStopClick(form->BStartStop);
+    EXPECT_TRUE(NothingRunning());
+    EXPECT_TRUE(form->ReplayPath.empty()) << "the next start uses the sound card";
+    EXPECT_FALSE(form->WavReadTimer->Enabled());
+    EXPECT_FALSE(Replaying);
+}
+
+TEST_F(MainAcquisition, TheFirstIdleTurnAsksAgainAfterEachOkUntilADeviceIsThere) {
+    StartRig();
+    // The saved card is gone, and its list position selects nothing.
+    Settings("A card that is gone", indexA + 40, 50);
+    ModalScript dialogs;
+    // The first answer confirms a card that is gone by the time PortAudio looks again.
+    dialogs.Then([this](TForm& f) {
+        Application->ProcessMessages(); // the dialog settles (its list takes the focus)
+        form->CardChoice.ChosenDevice = indexA + 40;
+        form->CardChoice.DeviceName = "A card that is gone";
+        static_cast<TSelWasapiCardForm&>(f).OkButt->Click();
+    });
+    dialogs.Then([](TForm& f) {
+        auto& d = static_cast<TSelWasapiCardForm&>(f);
+        d.CardInBox->ItemIndex = 0;
+        d.CardInBox->Click();
+        d.OkButt->Click();
+    });
+    Make(true);
+    Application->DoIdle();
+    EXPECT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(PaReady);
+    EXPECT_EQ(form->CardChoice.DeviceName, InputA);
+    EXPECT_FALSE(form->ExitFinished());
+}
+
+TEST_F(MainAcquisition, CancellingTheDeviceQuestionEndsTheProgram) {
+    StartRig();
+    Settings("A card that is gone", indexA + 40, 50);
+    ModalScript dialogs;
+    dialogs.Then([](TForm& f) { static_cast<TSelWasapiCardForm&>(f).CancButt->Click(); });
+    Make(true);
+    Application->DoIdle();
+    EXPECT_EQ(dialogs.Shown().size(), 1u) << "asked once, not again after Cancel";
+    EXPECT_FALSE(PaReady);
+    EXPECT_TRUE(form->ExitFinished());
+    EXPECT_TRUE(std::filesystem::exists(SettingsFileName("LastUsed")));
+}
+
+TEST_F(MainAcquisition, AutoRunStartsAtTheFirstIdleTurn) {
+    StartRig();
+    Settings(InputA, indexA, 0, true);
+    Make(true);
+    Application->DoIdle();
+    EXPECT_TRUE(form->Running);
+    form->BStartStopClick(form->BStartStop);
+    EXPECT_TRUE(NothingRunning());
+}
+
+} // namespace
