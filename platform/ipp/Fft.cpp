@@ -7,12 +7,17 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 
 namespace {
+
+// Transforms of this many points and more are split over the cores.
+constexpr int ThreadedFftMinimum = 1 << 18;
 
 enum class Shape { Forward, Backward, RealForward };
 
@@ -25,6 +30,12 @@ struct PlanKey {
         return std::tie(shape, n, inPlace, aligned) < std::tie(o.shape, o.n, o.inPlace, o.aligned);
     }
 };
+
+int PlanThreads(int n) {
+    if (n < ThreadedFftMinimum) return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? int(std::min(cores, 8u)) : 1;
+}
 
 // A plan made on scratch arrays: with FFTW_ESTIMATE the planner does not touch them, so their
 // pages are never committed, even for millions of points.
@@ -43,6 +54,10 @@ fftwf_plan makePlan(const PlanKey& key) {
         return nullptr;
     }
     const unsigned flags = FFTW_ESTIMATE | (key.aligned ? 0u : FFTW_UNALIGNED);
+    // The long transforms run in the GUI thread (the step at 2^23 takes some 130 ms on one
+    // core): they are split over the machine's cores. The setting is FFTW's, for the plans
+    // made after it, so it goes back to one thread for whoever plans next.
+    fftwf_plan_with_nthreads(PlanThreads(key.n));
     fftwf_plan plan = nullptr;
     switch (key.shape) {
     case Shape::Forward:
@@ -56,6 +71,7 @@ fftwf_plan makePlan(const PlanKey& key) {
                                      static_cast<fftwf_complex*>(out), flags);
         break;
     }
+    fftwf_plan_with_nthreads(1);
     fftwf_free(in);
     if (out != in) fftwf_free(out);
     return plan;
@@ -68,6 +84,7 @@ public:
         // Other code in the process (a DSP library, say) may plan FFTW transforms in its own
         // threads; FFTW then serialises every planner call, not only ours.
         fftwf_make_planner_thread_safe();
+        fftwf_init_threads();
     }
     ~PlanCache() {
         for (auto& [key, plan] : plans)

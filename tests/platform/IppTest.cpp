@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fftw3.h>
+
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -130,6 +132,40 @@ TEST(IppFft, ForwardTransformMatchesTheDirectSumUnscaled) {
 
         ASSERT_EQ(fft(src.get(), src.get()), ippStsNoErr);
         check(src.get(), "in place");
+    }
+}
+
+// The long transforms are split over the cores: the result is that of a plain one-thread
+// transform of the same points.
+TEST(IppFft, LongTransformsOnSeveralCoresGiveTheOneThreadResult) {
+    for (int order : {18, 20}) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        const int n = 1 << order;
+        std::mt19937 rng(order);
+        std::uniform_real_distribution<float> u(-1, 1);
+        Owned<Ipp32fc> src(ippsMalloc_32fc(n)), dst(ippsMalloc_32fc(n));
+        for (int i = 0; i < n; ++i)
+            src[i] = {u(rng), u(rng)};
+        Fft fft(order);
+        ASSERT_EQ(fft(src.get(), dst.get()), ippStsNoErr);
+
+        std::vector<fftwf_complex> in(n), out(n);
+        for (int i = 0; i < n; ++i) {
+            in[i][0] = src[i].re;
+            in[i][1] = src[i].im;
+        }
+        fftwf_plan_with_nthreads(1);
+        fftwf_plan single = fftwf_plan_dft_1d(n, in.data(), out.data(), FFTW_FORWARD,
+                                              FFTW_ESTIMATE | FFTW_UNALIGNED);
+        ASSERT_NE(single, nullptr);
+        fftwf_execute(single);
+        fftwf_destroy_plan(single);
+        double worst = 0, scale = 0;
+        for (int k = 0; k < n; ++k) {
+            worst = std::max(worst, double(std::hypot(dst[k].re - out[k][0], dst[k].im - out[k][1])));
+            scale = std::max(scale, double(std::hypot(out[k][0], out[k][1])));
+        }
+        EXPECT_LE(worst, 1e-5 * scale) << "largest difference against the one-thread transform";
     }
 }
 

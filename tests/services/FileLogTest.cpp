@@ -143,8 +143,9 @@ TEST_F(FileLogThread, WithIntervalZeroEverySpectrumAddsItsLine) {
     TDoFileLog log(Clock());
     std::string expected;
     for (int bin : {10, 12, 20}) {
+        const int next = clockReads + 1; // read before the step wakes the thread
         Step(bin);
-        ASSERT_TRUE(LineDone(clockReads + 1));
+        ASSERT_TRUE(LineDone(next));
         expected += ExpectedLine(clockReads);
         ASSERT_EQ(ReadWhole(form.LogFileName), expected);
     }
