@@ -62,8 +62,8 @@ QImage Backdrop(int width, int height) {
         for (int x = 0; x < width; ++x)
             line[x] = c;
     }
-    // Three slow-Morse traces: dots and dashes on steady carriers across the picture.
-    const int rows[3] = {height / 4, height / 2, 3 * height / 4};
+    // Three slow-Morse traces along the bottom edge, under whatever the form writes above.
+    const int rows[3] = {height - 34, height - 22, height - 10};
     const char* patterns[3] = {"1110111010100", "1010111011100", "1110101110100"};
     for (int t = 0; t < 3; ++t) {
         const int len = int(std::strlen(patterns[t]));
