@@ -1,0 +1,111 @@
+// Mode changes and a settings set loaded while the main window acquires from the paced test
+// sound card (an 800 Hz tone): acquisition stops, the change is made, acquisition starts again,
+// and the next spectra are made with the new factors. A tone shown at 800 Hz proves that the
+// decimation and the FFT size agree: with the old decimation it would show at half or twice it.
+
+#include "Main.h"
+
+#include "ComputeSpectrum.h"
+#include "SoundBuffers.h"
+#include "SoundRig.h"
+#include "support/MainWindowFixture.h"
+
+#include <gtest/gtest.h>
+#include <portaudio.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class MainModesSound : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        rig = std::make_unique<TSoundRig>(
+            TRigOptions{48000, {{InputA, ToneSamples(800, 180)}}, {}, true});
+        ASSERT_EQ(Pa_Initialize(), paNoError);
+        const int device = DeviceIndex(InputA);
+        EndPortAudio();
+        ASSERT_GE(device, 0);
+        WriteSet("LastUsed", device, 4);
+        Make();
+        ASSERT_EQ(form->InitPa(), 0);
+    }
+    void TearDown() override {
+        if (form) {
+            if (form->Running) form->StopAcquisition(true);
+            form->StopSound();
+        }
+        MainWindowFixture::TearDown();
+        EndPortAudio();
+        rig.reset();
+    }
+
+    void WriteSet(const std::string& name, int device, int qrsMode) {
+        std::ofstream(SettingsFileName(name))
+            << "[GenParms]\nVersion=V2_056\nSanity_Level=5\n"
+            << "InCardNameW=" << InputA << "\n"
+            << "DevIdInvW=" << device << "\nIBoxIdW=0\n"
+            << "QRSMode=" << qrsMode << "\nSpeed=4\n"
+            << "FRange=0\nBandView=0\nVMId=800\nFSliderPos=25263\n";
+    }
+
+    // Runs the window's loop until a spectrum of `points` points shows the tone, or 40 s.
+    bool ToneShownWith(int points, double tolerance) {
+        const auto end = std::chrono::steady_clock::now() + 40s;
+        while (std::chrono::steady_clock::now() < end) {
+            Application->ProcessMessages();
+            if (PlannedSize == points && std::fabs(PeakFreq - 800) < tolerance) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    std::unique_ptr<TSoundRig> rig;
+};
+
+TEST_F(MainModesSound, AModeChangeWhileRunningRestartsWithTheNewFactors) {
+    ASSERT_TRUE(form->FastCW->Checked);
+    form->BStartStopClick(form);
+    ASSERT_TRUE(form->Running);
+    ASSERT_TRUE(ToneShownWith(2048, 2 * 5.86)) << "PeakFreq " << PeakFreq;
+    EXPECT_EQ(Decim1, 4);
+
+    form->N03secdots1->Click();
+    EXPECT_TRUE(form->Running) << "started again";
+    EXPECT_FALSE(ModeChanging);
+    EXPECT_EQ(SpecSize, 16384);
+    EXPECT_EQ(AllocatedSize, 16384);
+    EXPECT_EQ(Decim1, 8);
+    EXPECT_EQ(form->BStartStop->Caption(), "Stop");
+    ASSERT_TRUE(ToneShownWith(16384, 2 * 0.37)) << "PeakFreq " << PeakFreq;
+}
+
+TEST_F(MainModesSound, ASetLoadedWhileRunningIsAppliedAndAcquisitionGoesOn) {
+    form->BStartStopClick(form);
+    ASSERT_TRUE(form->Running);
+    ASSERT_TRUE(ToneShownWith(2048, 2 * 5.86)) << "PeakFreq " << PeakFreq;
+
+    const int device = form->CardChoice.ChosenDevice;
+    WriteSet("Qrss", device, 5);
+    form->LoadFromClick(form);
+    // LastUsed, Qrss and Wine (written at every opening of the stream).
+    for (int i = 0; i < form->Configs->Items->Count(); ++i)
+        if ((*form->Configs->Items)[i] == "Qrss") form->Configs->ItemIndex = i;
+    ASSERT_GE(form->Configs->ItemIndex, 0);
+    form->ConfigsMouseUp(form->Configs, mbLeft, TShiftState(), 0, 0);
+    EXPECT_TRUE(form->Running);
+    EXPECT_FALSE(LoadingNamedSet);
+    EXPECT_TRUE(form->N03secdots1->Checked);
+    EXPECT_TRUE(form->SpeedXFast->Checked);
+    EXPECT_EQ(form->FSlider->Position, 25263) << "the set's slider position";
+    ASSERT_TRUE(ToneShownWith(16384, 2 * 0.37)) << "PeakFreq " << PeakFreq;
+}
+
+} // namespace
