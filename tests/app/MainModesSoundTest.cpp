@@ -6,8 +6,10 @@
 #include "Main.h"
 
 #include "ComputeSpectrum.h"
+#include "Ranges.h"
 #include "SoundBuffers.h"
 #include "SoundRig.h"
+#include "support/CommaLocale.h"
 #include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +108,59 @@ TEST_F(MainModesSound, ASetLoadedWhileRunningIsAppliedAndAcquisitionGoesOn) {
     EXPECT_TRUE(form->SpeedXFast->Checked);
     EXPECT_EQ(form->FSlider->Position, 25263) << "the set's slider position";
     ASSERT_TRUE(ToneShownWith(16384, 2 * 0.37)) << "PeakFreq " << PeakFreq;
+}
+
+TEST_F(MainModesSound, TheUserFrequencyIsAskedCheckedAndShifted) {
+    DialogScript dialogs;
+    dialogs.Cancel();
+    form->UserFreq->Click();
+    auto asked = dialogs.Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "Tovi V2");
+    EXPECT_EQ(asked[0].prompt, UserFreqPrompt);
+    EXPECT_EQ(asked[0].value, "0..3000") << "the label's text is proposed";
+    EXPECT_EQ(form->FRange, 0) << "Cancel changes nothing";
+    EXPECT_TRUE(form->BBand->Checked);
+
+    // The base band's label accepted as it stands is 0 Hz.
+    dialogs.Accept("0..3000");
+    form->UserFreq->Click();
+    EXPECT_TRUE(form->UserFreq->Checked);
+    EXPECT_EQ(form->FRange, 9);
+    EXPECT_DOUBLE_EQ(ShiftFreq, -150);
+    EXPECT_EQ(form->CFreq->Caption(), "0");
+
+    dialogs.Accept("1000");
+    form->UserFreq->Click();
+    EXPECT_EQ(StreamRate, 48000);
+    EXPECT_DOUBLE_EQ(ShiftFreq, 850);
+    EXPECT_EQ(Decim1, 4) << "CW (NDB): the card rate over 12000";
+    EXPECT_EQ(form->CFreq->Caption(), "1000");
+    EXPECT_EQ(dialogs.Asked().back().value, "0");
+
+    // Typed with a decimal point under a desktop whose locale writes a comma.
+    {
+        CommaLocale comma;
+        ASSERT_TRUE(comma.Available());
+        dialogs.Accept("1000.5");
+        form->UserFreq->Click();
+    }
+    EXPECT_DOUBLE_EQ(ShiftFreq, 850.5);
+    EXPECT_EQ(form->CFreq->Caption(), "1000.5");
+
+    // A frequency the card cannot reach, and text that is no number.
+    boxes.Clear();
+    dialogs.Accept("96000");
+    form->UserFreq->Click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, RateRefusedText);
+    EXPECT_DOUBLE_EQ(ShiftFreq, 850.5) << "the shift in force stays";
+    boxes.Clear();
+    dialogs.Accept("12 kHz");
+    form->UserFreq->Click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "'12 kHz' is not a valid floating point value");
+    EXPECT_DOUBLE_EQ(ShiftFreq, 850.5);
 }
 
 } // namespace
