@@ -31,6 +31,7 @@
 
 #include "FormHeights.h"
 #include "MainState.h"
+#include "Modes.h"
 #include "SettingsFile.h"
 #include "Waterfall.h"
 
@@ -221,6 +222,24 @@ public:
     void UserFreqClick(TObject* Sender);
     void Auto_rateClick(TObject* Sender);
     void Userchosensamplingrate1Click(TObject* Sender);
+    // The controls' values the choices read.
+    TViewControls ViewControls() const;
+    // The menu items by QRSMode, Speed and FRange (none for an index without one).
+    TMenuItem* ModeItem(int qrsMode) const;
+    TMenuItem* SpeedItem(int speed) const;
+    TMenuItem* RangeItem(int fRange) const;
+    // The QRSMode whose item is marked: the mode in force (a refused item is never marked).
+    int MarkedMode() const;
+    void ChooseModeItem(int qrsMode);
+    void ChooseSpeedItem(int speed);
+    void ChoosePrivItem(int priv);
+    void ChooseRangeItem(int fRange);
+    // What a choice returned, into the menus, labels, rulers, slider and timer.
+    void ShowModeChoice(const TModeChoice& choice);
+    void ShowSpeedView(const TSpeedView& view);
+    void ShowRangeView(const TRangeView& view);
+    // The controls of the band view (true) or of the normal layout, and the label font.
+    void ShowBandViewControls(bool bandView);
 
     // ---- ticks, gain, averaging and window options (MainOptions.cpp) ----
     void AutoIntvClick(TObject* Sender);

@@ -3,42 +3,6 @@
 
 #include "Main.h"
 
-// ---- MainModes.cpp ----
-void TMainForm::RES44Click(TObject*) {}
-void TMainForm::RES179Click(TObject*) {}
-void TMainForm::RES357Click(TObject*) {}
-void TMainForm::FastCWClick(TObject*) {}
-void TMainForm::N03secdots1Click(TObject*) {}
-void TMainForm::N10secdots1Click(TObject*) {}
-void TMainForm::N20secdots1Click(TObject*) {}
-void TMainForm::N30secdots1Click(TObject*) {}
-void TMainForm::N60secdots1Click(TObject*) {}
-void TMainForm::N120secdots1Click(TObject*) {}
-void TMainForm::N480secdots1Click(TObject*) {}
-void TMainForm::N960secdots1Click(TObject*) {}
-void TMainForm::CallModeHandler(int) {}
-void TMainForm::BandView1Click(TObject*) {}
-void TMainForm::PolyOnClick(TObject*) {}
-void TMainForm::PolyOffClick(TObject*) {}
-void TMainForm::SpeedXSlowClick(TObject*) {}
-void TMainForm::SpeedSlowClick(TObject*) {}
-void TMainForm::SpeedNormalClick(TObject*) {}
-void TMainForm::SpeedFastClick(TObject*) {}
-void TMainForm::SpeedXFastClick(TObject*) {}
-void TMainForm::PrivTimeClick(TObject*) {}
-void TMainForm::PrivFreqClick(TObject*) {}
-void TMainForm::BBandClick(TObject*) {}
-void TMainForm::VLF5170Click(TObject*) {}
-void TMainForm::VLF8270Click(TObject*) {}
-void TMainForm::SAQClick(TObject*) {}
-void TMainForm::JAP40Click(TObject*) {}
-void TMainForm::MSF60Click(TObject*) {}
-void TMainForm::RBUClick(TObject*) {}
-void TMainForm::DCF77Click(TObject*) {}
-void TMainForm::UserFreqClick(TObject*) {}
-void TMainForm::Auto_rateClick(TObject*) {}
-void TMainForm::Userchosensamplingrate1Click(TObject*) {}
-
 // ---- MainOptions.cpp ----
 void TMainForm::AutoIntvClick(TObject*) {}
 void TMainForm::UserIntvClick(TObject*) {}
@@ -55,14 +19,6 @@ void TMainForm::SensitivityMouseMove(TObject*, TShiftState, int, int) {}
 void TMainForm::ContrastMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
 void TMainForm::ContrastMouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
 void TMainForm::ContrastMouseMove(TObject*, TShiftState, int, int) {}
-
-// ---- MainSettings.cpp ----
-void TMainForm::ApplySettings() {}
-void TMainForm::SaveAsClick(TObject*) {}
-void TMainForm::LoadFromClick(TObject*) {}
-void TMainForm::LoadDefaultClick(TObject*) {}
-void TMainForm::ConfigsKeyPress(TObject*, char&) {}
-void TMainForm::ConfigsMouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
 
 // ---- MainView.cpp ----
 void TMainForm::GramMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}

@@ -102,6 +102,10 @@ const TModeRow* FindMode(int qrsMode) {
     return row == Rows.end() ? nullptr : &*row;
 }
 
+bool WavFileBusy(const TMainFormState& form) {
+    return form.WavState != 0 || !form.ReplayPath.empty();
+}
+
 int FirstDecimation(int streamRate, int qrsMode) {
     return streamRate / (qrsMode == CWMode ? 12000 : 6000);
 }
@@ -135,7 +139,7 @@ TModeChoice ChooseMode(TMainFormState& form, TChoiceWindow& window, int qrsMode,
     TModeChoice choice;
     const TModeRow* row = FindMode(qrsMode);
     const bool cw = qrsMode == CWMode;
-    if (!row || (cw && (form.WavState != 0 || !form.ReplayPath.empty()))) {
+    if (!row || (cw && WavFileBusy(form))) {
         choice.Refused = true;
         return choice;
     }
@@ -195,7 +199,7 @@ TModeView SetMode(TMainFormState& form, TChoiceWindow& window, int specSize, dou
 TBandViewChoice ToggleBandView(TMainFormState& form, TChoiceWindow& window,
                                const TViewControls& controls) {
     TBandViewChoice choice;
-    if (form.WavState != 0 || !form.ReplayPath.empty()) {
+    if (WavFileBusy(form)) {
         choice.Refused = true;
         return choice;
     }

@@ -31,6 +31,10 @@ constexpr int CWMode = 4;    // "&CW (NDB)"
 constexpr int Qrss3Mode = 5; // "QRSS &3 (366.21 mHz)", the form's first mode
 constexpr int BandViewSpecSize = 4096;
 
+// A WAV file is recorded, paused or loaded for replay: CW (NDB) and the band-view switch are
+// refused then.
+bool WavFileBusy(const TMainFormState& form);
+
 // Decim1: the card rate over 12000 in CW (NDB), over 6000 otherwise (integer division).
 int FirstDecimation(int streamRate, int qrsMode);
 // The power that reads 0 dBFS: points x 32767 / 2, in double (the int product overflows from

@@ -55,11 +55,11 @@ TEST_F(MainWindow, ConstructionSetsTheDefaultsAndShowsTheWindow) {
     EXPECT_EQ(form->PowerH.size(), size_t(1090) * 467);
     EXPECT_EQ(form->PowerV.size(), size_t(1090) * 467);
 
-    // The first show has run: timers as the form makes them, the clock running.
+    // The first show has run: the timers set up, the clock running.
     EXPECT_TRUE(form->FirstShowDone);
     EXPECT_TRUE(form->SettingsLoaded);
     EXPECT_FALSE(form->FFT_Timer->Enabled());
-    EXPECT_EQ(form->FFT_Timer->Interval(), 200u);
+    EXPECT_EQ(form->FFT_Timer->Interval(), 300u) << "the loaded speed's: QRSS 3 at Normal";
     EXPECT_TRUE(form->TickTimer->Enabled());
     EXPECT_EQ(form->TickTimer->Interval(), 50u);
     EXPECT_FALSE(form->WavReadTimer->Enabled());

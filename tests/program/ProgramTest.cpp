@@ -17,13 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<float> Tone(double frequency, double seconds, int rate = 48000) {
-    std::vector<float> samples(size_t(seconds * rate));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = float(0.3 * std::sin(2 * M_PI * frequency * double(i) / rate));
-    return samples;
-}
-
 // A settings set that selects the device and, with autoRun, starts acquisition at once.
 std::string Settings(int device, const std::string& name, bool autoRun) {
     std::ostringstream ini;
@@ -53,7 +46,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 class Program : public ::testing::Test {
 protected:
     void StartRig() {
-        rig = std::make_unique<TSoundRig>(TRigOptions{48000, {{InputA, Tone(800, 120)}}, {}, true});
+        rig = std::make_unique<TSoundRig>(
+            TRigOptions{48000, {{InputA, ToneSamples(800, 120)}}, {}, true});
         ASSERT_EQ(Pa_Initialize(), paNoError);
         device = DeviceIndex(InputA);
         EndPortAudio();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -55,6 +56,13 @@ std::vector<float> RampSamples(int count) {
     // Exact in float and never repeating within 2^24 samples.
     for (int i = 0; i < count; ++i)
         samples[i] = static_cast<float>(i % 16777216) / 16777216.0f;
+    return samples;
+}
+
+std::vector<float> ToneSamples(double frequency, double seconds, int rate) {
+    std::vector<float> samples(size_t(seconds * rate));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(0.3 * std::sin(2 * M_PI * frequency * double(i) / rate));
     return samples;
 }
 

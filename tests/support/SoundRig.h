@@ -67,6 +67,8 @@ private:
 
 // A test signal: a ramp of distinct values, so that a lost, repeated or shifted sample shows.
 std::vector<float> RampSamples(int count);
+// A sine tone at 0.3 of full scale.
+std::vector<float> ToneSamples(double frequency, double seconds, int rate = 48000);
 
 // PortAudio's index of the device with that name, or -1.
 int DeviceIndex(const std::string& name);
