@@ -337,6 +337,11 @@ public:
     void FTPport23Click(TObject* Sender);
     void EnableUploadAtStart();
     void AbortUpload();
+    void ChooseFtpPort(int port, TMenuItem* item);
+    // The highest number among the capture files of the prefix and format (-1: none), and the
+    // number of the latest capture name.
+    int HighestCaptureNumber = -1;
+    int CaptureNumber = -1;
 
     // ---- what the shared state asks of the window ----
     void DoProcess() override;

@@ -77,16 +77,3 @@ void TMainForm::StartUdpListener() {}
 void TMainForm::StopUdpListener() {}
 
 // ---- MainCapture.cpp ----
-void TMainForm::CapSetupClick(TObject*) {}
-void TMainForm::CaptStartClick(TObject*) {}
-void TMainForm::CaptStopClick(TObject*) {}
-void TMainForm::CaptureNowClick(TObject*) {}
-void TMainForm::CaptLedClick(TObject*) {}
-bool TMainForm::CaptureScreen() { return false; }
-void TMainForm::ResizeCaptBitmap() {}
-void TMainForm::FTPSetupClick(TObject*) {}
-void TMainForm::FTPport21Click(TObject*) {}
-void TMainForm::FTPport22Click(TObject*) {}
-void TMainForm::FTPport23Click(TObject*) {}
-void TMainForm::EnableUploadAtStart() {}
-void TMainForm::AbortUpload() {}

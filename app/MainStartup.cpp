@@ -9,6 +9,7 @@
 #include "DeciPointFont.h"
 #include "CommandLine.h"
 #include "DoFTPWork.h"
+#include "FTPUpload.h"
 #include "FileLog.h"
 #include "SelWasapiCard.h"
 #include "SoundBuffers.h"
@@ -16,6 +17,8 @@
 #include "ipps.h"
 
 #include <portaudio.h>
+
+#include <QApplication>
 
 #include <chrono>
 #include <thread>
@@ -108,7 +111,7 @@ void TMainForm::FormShow(TObject*) {
     if (CaptSet) {
         LCapt->Enabled = true;
         CaptStart->Enabled = true;
-        if (ProgNum < 0) ProgNum = 0;
+        if (CaptureNumber < 0) CaptureNumber = 0;
         if (AutoCapt) CaptLedClick(this);
         LCaptint->Caption = "Capture interval " + std::to_string(CaptInt) + " seconds";
     } else {
@@ -116,8 +119,13 @@ void TMainForm::FormShow(TObject*) {
     }
     if (LogSetup && AutoStartLog) FileLogStartClick(this);
 
-    FtpThread = new TDoFTPWork(false);
-    FtpThread->Start();
+    auto* upload = new TDoFTPWork(false);
+    upload->SetMessageSink([](const std::string& line, int dropOldest) {
+        if (FTPForm) FTPForm->AddFtpMessage(line, dropOldest);
+    });
+    upload->SetBeep([] { QApplication::beep(); });
+    FtpThread = upload;
+    upload->Start();
 
     SpectrumHandle = FSpectrum->Handle();
     SetBounds(LeftPos, TopPos, Width, Height);

@@ -1,6 +1,8 @@
 #include "WinMain.h"
 
 #include "About.h"
+#include "CSetup.h"
+#include "FTPUpload.h"
 #include "Dialogs.h"
 #include "Main.h"
 #include "Msg.h"
@@ -23,6 +25,8 @@ int WinMain(int argc, char** argv) {
         TMainForm* mainForm = nullptr;
         Application->CreateForm(mainForm);
         Application->CreateForm(AboutBox);
+        Application->CreateForm(CaptSetup);
+        Application->CreateForm(FTPForm);
         HandleTerminationSignals([mainForm] {
             if (!mainForm->ExitFinished()) mainForm->TForm::Close();
         });

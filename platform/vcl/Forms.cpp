@@ -66,7 +66,10 @@ TForm::TForm(TComponent* AOwner)
 }
 
 TForm::~TForm() {
-    if (modalLoop_) modalLoop_->quit();
+    if (modalLoop_) {
+        modalResult_ = mrAbort; // the loop must not wait on for a result
+        modalLoop_->quit();
+    }
     // The menu bar belongs to the menu, which may outlive the form's window.
     if (menu_) SetMenu(nullptr);
     if (Application && Application->MainForm == this) Application->MainForm = nullptr;
@@ -376,6 +379,8 @@ TModalResult TForm::ShowModal() {
             loop.exec();
         }
         if (Application && Application->Terminated()) break;
+        // A button's handler took its result back (an OK refused): the form stays up.
+        if (modalResult_ == mrNone) continue;
         // As the class library's modal loop: the handlers may keep the form open.
         if (!CloseQuery()) {
             modalResult_ = mrNone;

@@ -188,6 +188,23 @@ TEST_F(DialogKeys, WithoutADefaultOrCancelButtonTheKeysDoNothing) {
     EXPECT_TRUE(clicked.empty());
 }
 
+TEST_F(DialogKeys, AButtonHandlerThatTakesTheResultBackKeepsTheFormUp) {
+    // An OK whose handler refuses the input (ModalResult back to mrNone).
+    int refusals = 0;
+    ok->OnClick = [&](TObject*) {
+        if (refusals++ == 0) form->ModalResult = mrNone;
+    };
+    std::vector<bool> visible;
+    modal.Then({[&](TForm&) { ok->Click(); },
+                [&](TForm& f) {
+                    visible.push_back(f.Visible());
+                    ok->Click();
+                }});
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(visible, std::vector<bool>{true});
+    EXPECT_EQ(refusals, 2);
+}
+
 TEST(KeyPreview, TheFormSeesTheKeysOfItsControlsFirstAndMaySwallowThem) {
     TForm form(nullptr);
     auto* edit = new TEdit(&form);

@@ -4,7 +4,9 @@
 // window per case (its construction shows it and runs the first show). Message boxes are
 // scripted; the clock the tick reads is the test's.
 
+#include "CSetup.h"
 #include "Dialogs.h"
+#include "FTPUpload.h"
 #include "Main.h"
 #include "Msg.h"
 #include "SelWasapiCard.h"
@@ -36,6 +38,8 @@ protected:
         if (!SelWasapiCardForm) Application->CreateForm(SelWasapiCardForm);
         if (!MsgForm) Application->CreateForm(MsgForm);
         form = new TMainForm(Application);
+        if (!CaptSetup) Application->CreateForm(CaptSetup);
+        if (!FTPForm) Application->CreateForm(FTPForm);
         form->TimeSource = [this](SYSTEMTIME& t, bool) { t = clock; };
         form->FirstIdleDone = !withFirstIdleTurn;
     }

@@ -1,0 +1,173 @@
+// The real program as an unattended grabber: offscreen, its sound from the paced test card, it
+// captures its window every few seconds and, with upload enabled at start, sends each picture to
+// an FTP server on port 21. The test enters a network namespace of its own first (its loopback
+// up), so the server on port 21 and the program never meet a service of the machine; everything
+// it starts (the FTP server, the sound server, the program) inherits that namespace.
+
+#include "FtpServer.h"
+#include "ProgramRun.h"
+#include "SoundRig.h"
+
+#include <gtest/gtest.h>
+#include <portaudio.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <net/if.h>
+#include <sched.h>
+#include <set>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool WriteProcFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    return bool(out.flush());
+}
+
+// A network namespace with only a loopback, which is brought up. As an ordinary user the
+// namespace needs a user namespace of its own, in which we are root. Must run before the test
+// starts any thread.
+std::string EnterOwnNetwork() {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid == 0) {
+        if (::unshare(CLONE_NEWNET) != 0) return "unshare(CLONE_NEWNET) failed";
+    } else {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return "no user namespaces here";
+        if (!WriteProcFile("/proc/self/setgroups", "deny") ||
+            !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return "cannot map our user into the namespace";
+    }
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    const bool up = s >= 0 && ::ioctl(s, SIOCGIFFLAGS, &request) == 0 &&
+                    (request.ifr_flags |= IFF_UP, ::ioctl(s, SIOCSIFFLAGS, &request) == 0);
+    if (s >= 0) ::close(s);
+    return up ? "" : "cannot bring the loopback up";
+}
+
+// A carrier in noise, so that the waterfall has texture to show.
+std::vector<float> ToneInNoise(double frequency, double seconds, int rate = 48000) {
+    std::vector<float> samples(size_t(seconds * rate));
+    std::uint32_t seed = 1;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = (double(seed >> 8) / double(1u << 24) - 0.5) * 0.02;
+        samples[i] = float(0.3 * std::sin(2 * M_PI * frequency * double(i) / rate) + noise);
+    }
+    return samples;
+}
+
+std::string GrabberSettings(int device, const std::string& prefix, int port) {
+    std::ostringstream ini;
+    ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nAutoRun=1\n"
+        << "InCardNameW=" << InputA << "\nDevIdInvW=" << device << "\nIBoxIdW=0\n"
+        << "QRSMode=5\nSpeed=4\nFRange=0\nVMId=800\n"
+        << "CaptSet=1\nAutoCapt=1\nCaptInt=3\nImgType=2\nCaptFile=" << prefix << "\n"
+        << "AutoActivate=1\nServer=127.0.0.1\nuserName=tovi\nPassword=secret\nDirectory=/\n"
+        << "FTPPort=" << port << "\n";
+    return ini.str();
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The colours inside the waterfall's part of a grab (whatever the menu bar's height): its
+// background alone until lines are drawn.
+std::set<QRgb> WaterfallColours(const QImage& picture) {
+    std::set<QRgb> colours;
+    for (int y = 72; y < 500; ++y)
+        for (int x = 20; x < 1080; ++x)
+            colours.insert(picture.pixel(x, y));
+    return colours;
+}
+
+TEST(ProgramGrabber, CapturesAndUploadsPicturesOfItsWaterfall) {
+    const std::string network = EnterOwnNetwork();
+    if (!network.empty()) GTEST_SKIP() << network;
+
+    TFtpServerOptions options;
+    options.Port = 21;
+    TFtpServer server(options);
+    TSoundRig rig(TRigOptions{48000, {{InputA, ToneInNoise(800, 180)}}, {}, true});
+    ASSERT_EQ(Pa_Initialize(), paNoError);
+    const int device = DeviceIndex(InputA);
+    EndPortAudio();
+    ASSERT_GE(device, 0);
+
+    TProgramRun run(ProgramExecutable());
+    run.WriteFile("ToviV2_LastUsed.ini",
+                  GrabberSettings(device, (run.Folder() / "qrss").string(), 21));
+    run.Start();
+
+    // Each upload replaces qrss.png on the server: take every version seen.
+    const std::filesystem::path remote = std::filesystem::path(server.Home()) / "qrss.png";
+    std::vector<std::string> versions;
+    WaitFor(
+        [&] {
+            if (std::filesystem::exists(remote)) {
+                std::string bytes = ReadAll(remote);
+                const QImage picture = QImage::fromData(
+                    reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "PNG");
+                // A version still being written reads as no picture; the next look takes it.
+                if (!picture.isNull() && (versions.empty() || versions.back() != bytes))
+                    versions.push_back(std::move(bytes));
+            }
+            return versions.size() >= 4 || !run.Running();
+        },
+        60s);
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    ASSERT_GE(versions.size(), 4u) << "uploads seen\n" << server.Log() << run.ErrorOutput();
+
+    for (size_t i = 0; i < versions.size(); ++i) {
+        const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(versions[i].data()),
+                                                int(versions[i].size()), "PNG");
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_GE(picture.width(), 1100) << "version " << i << ": the whole window";
+        EXPECT_GE(picture.height(), 560) << "version " << i;
+    }
+    // By the last one the waterfall has filled with lines of noise around the carrier.
+    const std::string& last = versions.back();
+    const QImage picture =
+        QImage::fromData(reinterpret_cast<const uchar*>(last.data()), int(last.size()), "PNG");
+    EXPECT_GT(WaterfallColours(picture).size(), 8u) << "a waterfall, not an empty area";
+    // The local captures are numbered and kept beside the program.
+    EXPECT_TRUE(run.Exists("qrss0000.png"));
+    EXPECT_TRUE(run.Exists("qrss0001.png"));
+
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after SIGTERM";
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive());
+}
+
+} // namespace
