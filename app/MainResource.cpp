@@ -243,9 +243,9 @@ void TMainForm::CreateControls() {
     LFreqCaption = MakeLabel(this, 790, 552, "Freq. (Hz) :");
     CFreq = MakeLabel(this, 860, 552, "0..3000");
 
-    BStartStop = MakeKey(this, 995, 548, Medium, "Start");
-    BSpectrum = MakeKey(this, 1061, 548, Medium, "Spectrum");
-    BExit = MakeKey(this, 1127, 548, Medium, "Exit");
+    BStartStop = MakeKey(this, 943, 548, Medium, "Start");
+    BSpectrum = MakeKey(this, 1008, 548, Large, "Spectrum"); // the word needs the wide key
+    BExit = MakeKey(this, 1128, 548, Medium, "Exit");
 
     FTPwait = MakeLabel(this, 380, 260, "Waiting for the FTP upload to finish...", clYellow, 21);
     FTPwait->Visible = false;
