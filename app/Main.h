@@ -16,6 +16,7 @@
 
 #include "Buttons.h"
 #include "ExtCtrls.h"
+#include "IdUDPServer.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
@@ -42,6 +43,7 @@
 #include <vector>
 
 class TDoFileLog;
+class TLogFile;
 
 // The program's arguments without Qt's own options, set before the main window is made.
 extern std::vector<std::string> CommandLineParameters;
@@ -301,8 +303,23 @@ public:
     void UDPaddrClick(TObject* Sender);
     void UDPportOutClick(TObject* Sender);
     void UDPportInClick(TObject* Sender);
+    // Binds the command listener on PortNumIn (first show). A port that cannot be bound is
+    // reported once, naming it; the program goes on without commands.
     void StartUdpListener();
+    // Ends the window's UDP parts: the listener, then a running output (the window's end).
     void StopUdpListener();
+    // The listener's datagram, in the GUI thread: heard only from allowed senders while
+    // commands are taken.
+    void UDPServerRead(TIdUDPServer* Sender, const TIdBytes& AData, const TIdSocketHandle& ABinding);
+    // Does what UdpCommandText asks.
+    void DoUDPCommand();
+    TIdUDPServer* IdUDPServer1 = nullptr;
+    // The last command datagram heard.
+    std::string UdpCommandText;
+    // The GUI thread's own handle of the log file (the start's trial, the stop, the dialog's OK).
+    std::unique_ptr<TLogFile> LogFile;
+    // Sounds the unknown command's beep without waiting for it; tests listen here.
+    std::function<void(unsigned frequency, unsigned milliseconds)> BeepSink;
 
     // ---- captures and upload (MainCapture.cpp) ----
     void CapSetupClick(TObject* Sender);

@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "DoFTPWork.h"
 #include "FileLog.h"
+#include "UdpSender.h"
 #include "SelWasapiCard.h"
 #include "SoundBuffers.h"
 #include "Spectr.h"
@@ -50,6 +51,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
     DisplayStart = HVStyle == 'V' ? HFInizio : VFInizio;
 
     FileLogThread = std::make_unique<TDoFileLog>();
+    InstallUdpOutput();
     MsgOwner = Handle();
 
     ResizeGram(Gram->Width, Gram->Height);

@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "Dialogs.h"
+#include "FileLogDlg.h"
 #include "Main.h"
 #include "Msg.h"
 #include "SelWasapiCard.h"
@@ -23,6 +24,7 @@ int WinMain(int argc, char** argv) {
         TMainForm* mainForm = nullptr;
         Application->CreateForm(mainForm);
         Application->CreateForm(AboutBox);
+        Application->CreateForm(FileLogSetupDlg);
         HandleTerminationSignals([mainForm] {
             if (!mainForm->ExitFinished()) mainForm->TForm::Close();
         });

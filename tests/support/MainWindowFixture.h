@@ -5,6 +5,7 @@
 // scripted; the clock the tick reads is the test's.
 
 #include "Dialogs.h"
+#include "FileLogDlg.h"
 #include "Main.h"
 #include "Msg.h"
 #include "SelWasapiCard.h"
@@ -36,6 +37,7 @@ protected:
         if (!SelWasapiCardForm) Application->CreateForm(SelWasapiCardForm);
         if (!MsgForm) Application->CreateForm(MsgForm);
         form = new TMainForm(Application);
+        if (!FileLogSetupDlg) Application->CreateForm(FileLogSetupDlg);
         form->TimeSource = [this](SYSTEMTIME& t, bool) { t = clock; };
         form->FirstIdleDone = !withFirstIdleTurn;
     }
