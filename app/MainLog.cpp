@@ -120,7 +120,7 @@ void TMainForm::StartUdpListener() {
         };
     }
     if (IdUDPServer1->Active) return;
-    IdUDPServer1->DefaultPort = PortNumIn;
+    IdUDPServer1->DefaultPort = ListenerPortOverride >= 0 ? ListenerPortOverride : PortNumIn;
     try {
         IdUDPServer1->Active = true;
     } catch (const EIdException&) {

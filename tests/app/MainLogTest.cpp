@@ -101,6 +101,7 @@ class MainLog : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
+        TMainForm::ListenerPortOverride = -1; // the port of the settings, chosen per case
         commandPort = FreePort();
         WriteSettings(commandPort);
     }

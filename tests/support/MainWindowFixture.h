@@ -19,7 +19,11 @@
 
 class MainWindowFixture : public ::testing::Test {
 protected:
-    void SetUp() override { SetSettingsFolder(settings.path().string() + "/"); }
+    void SetUp() override {
+        SetSettingsFolder(settings.path().string() + "/");
+        // Cases run in parallel processes: each window's command listener on a port of its own.
+        TMainForm::ListenerPortOverride = 0;
+    }
     void TearDown() override {
         if (form) {
             form->EndWorkers();
