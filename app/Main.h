@@ -17,6 +17,7 @@
 #include "Buttons.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "IdUDPServer.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 
@@ -43,6 +44,7 @@
 #include <vector>
 
 class TDoFileLog;
+class TLogFile;
 
 // The program's arguments without Qt's own options, set before the main window is made.
 extern std::vector<std::string> CommandLineParameters;
@@ -320,8 +322,28 @@ public:
     void UDPaddrClick(TObject* Sender);
     void UDPportOutClick(TObject* Sender);
     void UDPportInClick(TObject* Sender);
+    // Binds the command listener on PortNumIn (first show). A port that cannot be bound is
+    // reported once, naming it; the program goes on without commands.
     void StartUdpListener();
+    // Ends the window's UDP parts: the listener, then a running output (the window's end).
     void StopUdpListener();
+    // The listener's datagram, in the GUI thread: heard only from allowed senders, after the
+    // start-up (first show and first idle turn) and before the exit sequence.
+    void UDPServerRead(TIdUDPServer* Sender, const TIdBytes& AData,
+                       const TIdSocketHandle& ABinding);
+    // Does what UdpCommandText asks.
+    void DoUDPCommand();
+    TIdUDPServer* IdUDPServer1 = nullptr;
+    // The port the listener binds instead of PortNumIn when 0 or above: windows that tests make
+    // in parallel processes take the system's choice (0) and never contend for one port.
+    static inline int ListenerPortOverride = -1;
+    // The last command datagram heard.
+    std::string UdpCommandText;
+    // The GUI thread's own handle of the log file (the start's trial, the stop, the dialog's OK).
+    std::unique_ptr<TLogFile> LogFile;
+    // Where the unknown command's beep (800 Hz, 500 ms) goes; unset, the desktop's bell,
+    // which never holds the GUI thread.
+    std::function<void(unsigned frequency, unsigned milliseconds)> BeepSink;
 
     // ---- captures and upload (MainCapture.cpp) ----
     void CapSetupClick(TObject* Sender);

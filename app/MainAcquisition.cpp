@@ -130,8 +130,11 @@ void TMainForm::FailedStart() {
 }
 
 void TMainForm::StopAcquisition(bool endReplay) {
+    // The log is switched off as "Stop File Log" does; with nothing running and no log (a range
+    // chosen at start, say) the menu keeps its state, so "Start File Log" is not offered
+    // before the log has been set up.
+    if (Running || FileLogOn) SetLogMenuStopped();
     FileLogOn = false;
-    SetLogMenuStopped();
     FFT_Timer->Enabled = false;
     FFT_Timer->Stop();
     NewFFTData = false;

@@ -65,15 +65,5 @@ void TMainForm::RealTimeInputClick(TObject*) {}
 void TMainForm::BuildWavRecNameSync() {}
 
 // ---- MainLog.cpp ----
-void TMainForm::FileLogSetupClick(TObject*) {}
-void TMainForm::FileLogStartClick(TObject*) {}
-void TMainForm::FileLogStopClick(TObject*) {}
-void TMainForm::StartUDPlogClick(TObject*) {}
-void TMainForm::StopUDPlogClick(TObject*) {}
-void TMainForm::UDPaddrClick(TObject*) {}
-void TMainForm::UDPportOutClick(TObject*) {}
-void TMainForm::UDPportInClick(TObject*) {}
-void TMainForm::StartUdpListener() {}
-void TMainForm::StopUdpListener() {}
 
 // ---- MainCapture.cpp ----

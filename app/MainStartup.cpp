@@ -11,6 +11,7 @@
 #include "DoFTPWork.h"
 #include "FTPUpload.h"
 #include "FileLog.h"
+#include "UdpSender.h"
 #include "SelWasapiCard.h"
 #include "SoundBuffers.h"
 #include "Spectr.h"
@@ -53,6 +54,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
     DisplayStart = HVStyle == 'V' ? HFInizio : VFInizio;
 
     FileLogThread = std::make_unique<TDoFileLog>();
+    InstallUdpOutput();
     MsgOwner = Handle();
 
     ResizeGram(Gram->Width, Gram->Height);

@@ -4,6 +4,7 @@
 #include "CSetup.h"
 #include "FTPUpload.h"
 #include "Dialogs.h"
+#include "FileLogDlg.h"
 #include "Main.h"
 #include "Msg.h"
 #include "SelWasapiCard.h"
@@ -26,6 +27,7 @@ int WinMain(int argc, char** argv) {
         Application->CreateForm(mainForm);
         Application->CreateForm(AboutBox);
         Application->CreateForm(CaptSetup);
+        Application->CreateForm(FileLogSetupDlg);
         Application->CreateForm(FTPForm);
         HandleTerminationSignals([mainForm] {
             if (!mainForm->ExitFinished()) mainForm->TForm::Close();

@@ -379,7 +379,8 @@ TModalResult TForm::ShowModal() {
             loop.exec();
         }
         if (Application && Application->Terminated()) break;
-        // A button's handler took its result back (an OK refused): the form stays up.
+        // A handler took the result back after the button had set it (the class library's
+        // way to keep a dialog open when its OK finds a field wrong): the form stays up.
         if (modalResult_ == mrNone) continue;
         // As the class library's modal loop: the handlers may keep the form open.
         if (!CloseQuery()) {

@@ -136,6 +136,32 @@ TEST(ModalScripts, AFormThatClosesItselfWhenShownUsesUpItsEntry) {
     EXPECT_EQ(form.ShowModal(), mrOk);
 }
 
+TEST(ModalScripts, AButtonHandlerThatTakesTheResultBackKeepsTheFormOpen) {
+    TForm form(nullptr);
+    TButton* ok = AddButton(&form, "OK", mrOk);
+    bool valid = false;
+    ok->OnClick = [&](TObject*) {
+        if (!valid) form.ModalResult = mrNone; // a field is wrong: the dialog stays
+    };
+    ModalScript modal;
+    int turns = 0;
+    modal.Then(std::vector<ModalScript::Action>{
+        [&](TForm&) {
+            ++turns;
+            ok->Click();
+        },
+        [&](TForm&) {
+            ++turns; // still up after the refused OK
+            EXPECT_TRUE(form.Visible);
+            valid = true;
+            ok->Click();
+        },
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(modal.TimedOut(), 0);
+}
+
 TEST(ModalScripts, AFormLeftOpenIsEndedWithAbortAfterTheTimeLimit) {
     TForm form(nullptr);
     ModalScript modal;

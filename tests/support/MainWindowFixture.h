@@ -7,6 +7,7 @@
 #include "CSetup.h"
 #include "Dialogs.h"
 #include "FTPUpload.h"
+#include "FileLogDlg.h"
 #include "Main.h"
 #include "Msg.h"
 #include "SelWasapiCard.h"
@@ -20,7 +21,11 @@
 
 class MainWindowFixture : public ::testing::Test {
 protected:
-    void SetUp() override { SetSettingsFolder(settings.path().string() + "/"); }
+    void SetUp() override {
+        SetSettingsFolder(settings.path().string() + "/");
+        // Cases run in parallel processes: each window's command listener on a port of its own.
+        TMainForm::ListenerPortOverride = 0;
+    }
     void TearDown() override {
         if (form) {
             form->EndWorkers();
@@ -39,6 +44,7 @@ protected:
         if (!MsgForm) Application->CreateForm(MsgForm);
         form = new TMainForm(Application);
         if (!CaptSetup) Application->CreateForm(CaptSetup);
+        if (!FileLogSetupDlg) Application->CreateForm(FileLogSetupDlg);
         if (!FTPForm) Application->CreateForm(FTPForm);
         form->TimeSource = [this](SYSTEMTIME& t, bool) { t = clock; };
         form->FirstIdleDone = !withFirstIdleTurn;

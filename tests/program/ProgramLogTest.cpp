@@ -1,0 +1,178 @@
+// The real program as a remote station runs it: started offscreen with the file log set to start
+// by itself, commanded over UDP from this machine, its spectrum lines read from the UDP output
+// and from the CSV file.
+
+#include "ProgramRun.h"
+#include "SoundRig.h"
+
+#include <gtest/gtest.h>
+#include <portaudio.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double ToneHz = 800;
+
+// A UDP socket on 127.0.0.1 (the system's port), closed on every path.
+class UdpPeer {
+public:
+    UdpPeer() {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a = Address(0);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~UdpPeer() { close(fd_); }
+    UdpPeer(const UdpPeer&) = delete;
+    UdpPeer& operator=(const UdpPeer&) = delete;
+
+    int Port() const {
+        sockaddr_in a{};
+        socklen_t size = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
+        return ntohs(a.sin_port);
+    }
+    void Send(int port, const std::string& text) const {
+        sockaddr_in a = Address(port);
+        sendto(fd_, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    // The next datagram within the limit, or none.
+    std::optional<std::string> Receive(std::chrono::milliseconds limit) const {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, int(limit.count())) <= 0) return {};
+        std::string buffer(65536, '\0');
+        const ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
+        if (n < 0) return {};
+        buffer.resize(size_t(n));
+        return buffer;
+    }
+
+private:
+    static sockaddr_in Address(int port) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(std::uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    }
+    int fd_ = -1;
+};
+
+// The frequency of a spectrum line's strongest point, or NaN when the line is not one.
+double PeakFrequency(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, ',');)
+        fields.push_back(field);
+    if (fields.size() < 6) return NAN;
+    const double start = std::stod(fields[2]);
+    const double bin = std::stod(fields[3]);
+    const size_t points = std::stoul(fields[4]);
+    if (fields.size() != 5 + points) return NAN;
+    size_t peak = 0;
+    for (size_t k = 1; k < points; ++k)
+        if (std::stod(fields[5 + k]) > std::stod(fields[5 + peak])) peak = k;
+    return start + double(peak) * bin;
+}
+
+double BinWidth(const std::string& line) {
+    std::stringstream in(line);
+    std::string field;
+    for (int i = 0; i < 4; ++i)
+        std::getline(in, field, ',');
+    return std::stod(field);
+}
+
+TEST(ProgramLog, UdpCommandsDriveAcquisitionAndBothOutputsCarryTheTone) {
+    std::vector<float> tone(size_t(48000 * 120));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(0.3 * std::sin(2 * M_PI * ToneHz * double(i) / 48000));
+    TSoundRig rig(TRigOptions{48000, {{InputA, tone}}, {}, true});
+    ASSERT_EQ(Pa_Initialize(), paNoError);
+    int device = -1;
+    for (int i = 0; i < Pa_GetDeviceCount(); ++i)
+        if (Pa_GetDeviceInfo(i)->name == InputA) device = i;
+    Pa_Terminate();
+    ASSERT_GE(device, 0);
+
+    UdpPeer station;                          // receives the output and sends the commands
+    const int commandPort = UdpPeer().Port(); // free again once the probe is closed
+    TProgramRun run(ProgramExecutable());
+    const std::string csv = (run.Folder() / "tovilog.csv").string();
+    std::ostringstream ini;
+    ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nAutoRun=0\n"
+        << "InCardNameW=" << InputA << "\nDevIdInvW=" << device << "\nIBoxIdW=0\n"
+        << "QRSMode=5\nSpeed=2\nFRange=0\nVMId=" << ToneHz << "\n"
+        << "LogSetup=1\nAutoStartLog=1\nLogFileIntv=0\nLogFileName=" << csv << "\n"
+        << "IPAddress=127.0.0.1\nPortNumOut=" << station.Port() << "\n"
+        << "PortNumIn=" << commandPort << "\n";
+    run.WriteFile("ToviV2_LastUsed.ini", ini.str());
+    run.Start();
+
+    // Commands are taken once start-up has ended; START only starts, so it is simply repeated.
+    std::optional<std::string> line;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (!line && run.Running() && std::chrono::steady_clock::now() < until) {
+        station.Send(commandPort, "UDPSTART");
+        station.Send(commandPort, "start\r\n");
+        line = station.Receive(1s);
+    }
+    ASSERT_TRUE(line) << run.ErrorOutput();
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+
+    // Lines of a settled spectrum: the first ones may come before the tone fills the FFT.
+    std::string udpLine;
+    for (int i = 0; i < 40; ++i) {
+        const auto next = station.Receive(2s);
+        ASSERT_TRUE(next) << "the output stopped while acquisition runs";
+        udpLine = *next;
+        if (std::abs(PeakFrequency(udpLine) - ToneHz) < 5) break;
+    }
+    ASSERT_GE(udpLine.size(), 2u);
+    EXPECT_EQ(udpLine.substr(udpLine.size() - 2), "\r\n");
+    // The file holds lines too, each ended as the datagrams are.
+    const std::string file = run.ReadFile("tovilog.csv");
+    ASSERT_GE(file.size(), 2u);
+    EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+    const size_t lastStart = file.rfind("\r\n", file.size() - 3);
+    const std::string lastLine = file.substr(lastStart == std::string::npos ? 0 : lastStart + 2);
+
+    // STOP ends acquisition: after what was on its way, no further line comes.
+    station.Send(commandPort, "STOP");
+    std::this_thread::sleep_for(1s);
+    while (station.Receive(200ms)) {
+    }
+    const size_t fileSize = run.ReadFile("tovilog.csv").size();
+    EXPECT_FALSE(station.Receive(3s)) << "lines after STOP";
+    EXPECT_EQ(run.ReadFile("tovilog.csv").size(), fileSize) << "the file grew after STOP";
+    // A second STOP must not start it again.
+    station.Send(commandPort, "STOP");
+    EXPECT_FALSE(station.Receive(3s)) << "STOP while stopped started acquisition";
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(30s)) << "the program did not end after SIGTERM";
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive());
+
+    // The tone at its frequency in both outputs. Without a measurement mode set up (the window's
+    // mode handlers), the 0 dB reference is 0 and no level is a number: nothing to look for.
+    const double bin = BinWidth(udpLine);
+    EXPECT_NEAR(PeakFrequency(udpLine), ToneHz, std::max(2 * bin, 1.0)) << udpLine.substr(0, 80);
+    EXPECT_NEAR(PeakFrequency(lastLine), ToneHz, std::max(2 * bin, 1.0)) << lastLine.substr(0, 80);
+}
+
+} // namespace
