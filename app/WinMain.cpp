@@ -1,6 +1,7 @@
 #include "WinMain.h"
 
 #include "About.h"
+#include "CalibForm.h"
 #include "Dialogs.h"
 #include "Main.h"
 #include "Msg.h"
@@ -23,6 +24,7 @@ int WinMain(int argc, char** argv) {
         TMainForm* mainForm = nullptr;
         Application->CreateForm(mainForm);
         Application->CreateForm(AboutBox);
+        Application->CreateForm(CalibDlg);
         HandleTerminationSignals([mainForm] {
             if (!mainForm->ExitFinished()) mainForm->TForm::Close();
         });

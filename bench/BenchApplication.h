@@ -1,6 +1,9 @@
 #pragma once
-// One offscreen application for the drawing benchmarks (fonts and windows need it), made at
-// the first call and kept until the process ends.
+// One offscreen application for the drawing and window benchmarks (fonts and windows need it),
+// made at the first call and kept until the process ends. It is the class library's
+// application, which holds Qt's, so that the program's own forms can be made too.
+
+#include "Forms.h"
 
 #include <QApplication>
 
@@ -12,7 +15,7 @@ inline void NeedApplication() {
     static char* argv[] = {name, nullptr};
     static const bool made = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
+        if (!Application && !QCoreApplication::instance()) new TApplication(argc, argv);
         return true;
     }();
     (void)made;

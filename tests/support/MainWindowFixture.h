@@ -4,6 +4,8 @@
 // window per case (its construction shows it and runs the first show). Message boxes are
 // scripted; the clock the tick reads is the test's.
 
+#include "About.h"
+#include "CalibForm.h"
 #include "Dialogs.h"
 #include "Main.h"
 #include "Msg.h"
@@ -38,6 +40,8 @@ protected:
         form = new TMainForm(Application);
         form->TimeSource = [this](SYSTEMTIME& t, bool) { t = clock; };
         form->FirstIdleDone = !withFirstIdleTurn;
+        if (!AboutBox) Application->CreateForm(AboutBox);
+        if (!CalibDlg) Application->CreateForm(CalibDlg);
     }
 
     void SetClock(const SYSTEMTIME& t) { clock = t; }
