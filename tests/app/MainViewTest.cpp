@@ -92,6 +92,26 @@ TEST_F(MainView, ClickCentresTheViewOnTheClickedFrequencyOrThePeak) {
     }
 }
 
+TEST_F(MainView, ClickInBandViewLeavesItForTheNormalView) {
+    Make();
+    BandLayout(0.5, 100);
+    form->BandView1->Checked = true;
+    form->VFreq->Visible = false;
+    form->FSlider->Visible = false;
+    form->MsgToClick1->Visible = true;
+    form->MsgToClick2->Visible = true;
+    Click(*form, OnGram(300, 200));
+    EXPECT_FALSE(form->BandView);
+    EXPECT_FALSE(form->BandView1->Checked());
+    for (TControl* c :
+         std::initializer_list<TControl*>{form->VFreq, form->FSlider, form->FullBand, form->WavSave,
+                                          form->SaveSync, form->LSaveSync})
+        EXPECT_TRUE(c->Visible());
+    for (TControl* c :
+         std::initializer_list<TControl*>{form->HFreq, form->MsgToClick1, form->MsgToClick2})
+        EXPECT_FALSE(c->Visible());
+}
+
 // ---- the slider ----
 
 TEST_F(MainView, SliderMovesTheNormalViewAndSnapsBackInCw) {
@@ -532,7 +552,9 @@ TEST_F(SoundPanel, StartsTheInstalledMixerWithoutWaiting) {
 TEST_F(SoundPanel, NoMixerInstalledIsTold) {
     setenv("PATH", bin.path().c_str(), 1); // an empty folder
     Make();
+    form->ReplayPath = std::string("/nowhere/replayed.wav");
     form->Mixer->Click();
+    EXPECT_TRUE(form->ReplayPath.empty()) << "a replay gives way to the sound card";
     const auto shown = boxes.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find("No sound control panel was found"), std::string::npos);
