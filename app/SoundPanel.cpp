@@ -11,7 +11,7 @@ extern char** environ;
 
 const std::vector<std::string>& SoundPanelPrograms() {
     static const std::vector<std::string> programs = {"pavucontrol", "pavucontrol-qt",
-                                                      "pwvucontrol", "gnome-sound-settings"};
+                                                      "pwvucontrol", "mate-volume-control"};
     return programs;
 }
 

@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "LineTimes.h"
 #include "NakedSlider.h"
+#include "SoundPanel.h"
 #include "TScale.h"
 #include "WindowMouse.h"
 #include "support/MainWindowFixture.h"
@@ -558,6 +559,26 @@ TEST_F(SoundPanel, NoMixerInstalledIsTold) {
     const auto shown = boxes.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find("No sound control panel was found"), std::string::npos);
+}
+
+TEST(SoundPanelSearch, PreferenceOrderOverFoldersAndOnlyExecutableFiles) {
+    TempFolder a{"tovi-path-a"}, b{"tovi-path-b"};
+    auto make = [](const std::filesystem::path& p, bool executable) {
+        std::ofstream(p) << "#!/bin/sh\n";
+        std::filesystem::permissions(p, executable ? std::filesystem::perms::owner_all
+                                                   : std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_write);
+    };
+    make(a.path() / "pwvucontrol", true);
+    make(b.path() / "pavucontrol", false); // not executable: not a panel
+    make(b.path() / "pavucontrol-qt", true);
+    std::filesystem::create_directory(a.path() / "pavucontrol"); // a folder of that name
+    const std::string path = "::" + a.path().string() + ":" + b.path().string() + ":";
+    EXPECT_EQ(FindSoundPanel(path, SoundPanelPrograms()), (b.path() / "pavucontrol-qt").string());
+    EXPECT_EQ(FindSoundPanel(a.path().string(), SoundPanelPrograms()),
+              (a.path() / "pwvucontrol").string());
+    EXPECT_EQ(FindSoundPanel("", SoundPanelPrograms()), std::nullopt);
+    EXPECT_EQ(FindSoundPanel(path, {"no-such-mixer"}), std::nullopt);
 }
 
 } // namespace
