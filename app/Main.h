@@ -259,6 +259,11 @@ public:
     void ContrastMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ContrastMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ContrastMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    // A gauge's position from the mouse's x in it, its factors into the line drawing, and a
+    // new line drawn so that the change shows at once.
+    void SetGaugeFromMouse(Tgradgauge* gauge, int x);
+    // A mouse button went down on the gauge and has not come up.
+    bool SensitivityHeld = false, ContrastHeld = false;
 
     // ---- settings and named sets (MainSettings.cpp) ----
     void LoadSettings(const std::string& name);
@@ -302,6 +307,16 @@ public:
     void CalibClick(TObject* Sender);
     // The rulers' calibration offsets (HRulerBias, VRulerBias) into the rulers.
     void ApplyRulerBiases();
+    // The waterfall's value at (x, y) of Gram in the current layout (caller holds
+    // SpectrumLock).
+    double PowerAt(int x, int y) const;
+    // The slider position that starts the normal view at `start` Hz.
+    int SliderPositionForStart(double start) const;
+    void SetVisualGain(int gain);
+    // A mouse button went down on HFreq or VFreq and has not come up; the last x on HFreq and
+    // the last y on VFreq.
+    bool RulerDragging = false;
+    int DragLastX = 0, DragLastY = 0;
 
     // ---- WAV recording and replay (MainWav.cpp) ----
     void WavSaveClick(TObject* Sender);

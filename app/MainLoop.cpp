@@ -166,14 +166,11 @@ void TMainForm::ShowReadoutUnderMouse(int px, int py) {
     } else {
         {
             std::lock_guard lock(SpectrumLock);
-            if (HVStyle == 'V') {
-                PointValue = PowerV[size_t(py) * GramWidth + px];
+            PointValue = PowerAt(px, py);
+            if (HVStyle == 'V')
                 timeLabel = Waterfall.LineLabelsV[size_t(py)].data();
-            } else {
-                const int column = GramWidth - 1 - px;
-                PointValue = PowerH[size_t(column) * GramHeight + (GramHeight - 1 - py)];
-                timeLabel = Waterfall.LineLabelsH[size_t(column)].data();
-            }
+            else
+                timeLabel = Waterfall.LineLabelsH[size_t(GramWidth - 1 - px)].data();
         }
         double r = ADCRef->Checked ? PointValue / FullScaleRef : PointValue / RefVal;
         if (!(r > 1e-8)) r = 1e-8;
@@ -295,15 +292,8 @@ void TMainForm::SetVertInc(int inc) {
     }
     ResizeCaptBitmap();
 
-    if (FirstShowDone) {
-        double v = VMId - (GramHeight / 2) * BinWidth;
-        if (!(v > 0)) v = 0;
-        const double span = ProcessedRate / 2 - GramHeight * BinWidth;
-        // A waterfall taller than the band (CW (NDB) at the largest heights) has nowhere to
-        // move: the view starts at 0.
-        const int position = span > 0 ? int(std::trunc(FSlider->Max * v / span + 0.5)) : 0;
-        FSlider->Position = position;
-    }
+    if (FirstShowDone)
+        FSlider->Position = SliderPositionForStart(VMId - (GramHeight / 2) * BinWidth);
 }
 
 void TMainForm::ResizeGram(int w, int h) {

@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "CSetup.h"
+#include "CalibForm.h"
 #include "FTPUpload.h"
 #include "Dialogs.h"
 #include "FileLogDlg.h"
@@ -26,6 +27,7 @@ int WinMain(int argc, char** argv) {
         TMainForm* mainForm = nullptr;
         Application->CreateForm(mainForm);
         Application->CreateForm(AboutBox);
+        Application->CreateForm(CalibDlg);
         Application->CreateForm(CaptSetup);
         Application->CreateForm(FileLogSetupDlg);
         Application->CreateForm(FTPForm);

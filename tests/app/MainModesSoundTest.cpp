@@ -79,6 +79,8 @@ TEST_F(MainModesSound, AModeChangeWhileRunningRestartsWithTheNewFactors) {
     ASSERT_TRUE(ToneShownWith(2048, 2 * 5.86)) << "PeakFreq " << PeakFreq;
     EXPECT_EQ(Decim1, 4);
 
+    // In CW (NDB) the view starts at 0 Hz and its middle follows; QRSS 3 centres on VMId.
+    form->VMId = 800;
     form->N03secdots1->Click();
     EXPECT_TRUE(form->Running) << "started again";
     EXPECT_FALSE(ModeChanging);

@@ -89,8 +89,8 @@ TEST_F(MainModes, EveryModeItemSetsItsFactorsLabelsAndTimer) {
 }
 
 TEST_F(MainModes, TheViewIsCentredOnVMIdThroughTheSlider) {
-    form->VMId = 800;
     form->N10secdots1->Click();
+    form->VMId = 800; // the slider's handler keeps VMId at the view's middle
     form->N03secdots1->Click();
     ASSERT_EQ(form->GramHeight, 467);
     EXPECT_EQ(form->FSlider->Position, 25263);

@@ -4,7 +4,9 @@
 // window per case (its construction shows it and runs the first show). Message boxes are
 // scripted; the clock the tick reads is the test's.
 
+#include "About.h"
 #include "CSetup.h"
+#include "CalibForm.h"
 #include "Dialogs.h"
 #include "FTPUpload.h"
 #include "FileLogDlg.h"
@@ -43,6 +45,8 @@ protected:
         if (!SelWasapiCardForm) Application->CreateForm(SelWasapiCardForm);
         if (!MsgForm) Application->CreateForm(MsgForm);
         form = new TMainForm(Application);
+        if (!AboutBox) Application->CreateForm(AboutBox);
+        if (!CalibDlg) Application->CreateForm(CalibDlg);
         if (!CaptSetup) Application->CreateForm(CaptSetup);
         if (!FileLogSetupDlg) Application->CreateForm(FileLogSetupDlg);
         if (!FTPForm) Application->CreateForm(FTPForm);
