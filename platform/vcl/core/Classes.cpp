@@ -6,9 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <utility>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // Components
