@@ -8,6 +8,7 @@
 #include <deque>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // Components
@@ -264,7 +265,11 @@ void TThread::Synchronize(TThread* /*thread*/, const std::function<void()>& meth
         std::unique_lock lock(q.mutex);
         q.changed.wait(lock, [&] { return call->done; });
     }
-    if (call->error) std::rethrow_exception(call->error);
+    // The error is taken out of the call, so that the exception ends in this thread, which
+    // caught it: its reference count lives in the C++ runtime, where ThreadSanitizer cannot see
+    // the GUI thread's release of the call as ordered after this thread's catch.
+    if (std::exception_ptr error = std::exchange(call->error, nullptr))
+        std::rethrow_exception(error);
 }
 
 void TThread::Queue(TThread* /*thread*/, std::function<void()> method) {
