@@ -96,18 +96,6 @@ void TMainForm::About1Click(TObject*) {}
 void TMainForm::CalibClick(TObject*) {}
 void TMainForm::ApplyRulerBiases() {}
 
-// ---- MainWav.cpp ----
-void TMainForm::WavSaveClick(TObject*) {}
-void TMainForm::SaveWavSyncClick(TObject*) {}
-void TMainForm::BPauseResumeClick(TObject*) {}
-void TMainForm::BStopClick(TObject*) {}
-void TMainForm::BNormalClick(TObject*) {}
-void TMainForm::BFullClick(TObject*) {}
-void TMainForm::BReplayClick(TObject*) {}
-void TMainForm::WavFileClick(TObject*) {}
-void TMainForm::RealTimeInputClick(TObject*) {}
-void TMainForm::BuildWavRecNameSync() {}
-
 // ---- MainLog.cpp ----
 void TMainForm::FileLogSetupClick(TObject*) {}
 void TMainForm::FileLogStartClick(TObject*) {}
