@@ -1,6 +1,9 @@
 #pragma once
 // One offscreen application for the drawing benchmarks (fonts and windows need it), made at
-// the first call and kept until the process ends.
+// the first call and kept until the process ends: the class library's, so that its forms can be
+// made too.
+
+#include "Forms.h"
 
 #include <QApplication>
 
@@ -12,7 +15,7 @@ inline void NeedApplication() {
     static char* argv[] = {name, nullptr};
     static const bool made = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
+        if (!QCoreApplication::instance()) new TApplication(argc, argv);
         return true;
     }();
     (void)made;
