@@ -506,6 +506,30 @@ TEST_F(WavControls, AFullSingleRecordingGoesOnInTheNextNumberedFile) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+TEST_F(WavControls, AFullSynchronisedRecordingEndsWithAWarning) {
+    WavDataLimit = 20 * 1024;
+    WriteFile(folder / "tone.wav", ToneWav(1000, 100));
+    form->CaptFile = folder / "grab";
+    form->CaptPrefixName = "grab";
+    form->CaptureNumber = 12;
+    form->SaveSync->Click();
+    OpenReplay(folder / "tone.wav");
+    WaitFirstCapture = false; // as after the first capture
+    form->BFull->Click();
+    ASSERT_TRUE(ReplayEnds());
+
+    const WavHeader h = HeaderOf(folder / "grab0012.wav");
+    EXPECT_EQ(h.data, 20u * 1024);
+    EXPECT_EQ(h.riff, h.data + 36);
+    EXPECT_FALSE(fs::exists(folder / "grab00001.wav"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              folder / "grab0012.wav" +
+                  " has reached the largest size of a WAV file (4 GB): WAV saving stopped");
+    EXPECT_EQ(form->WavState.load(), 0);
+    ExpectRecordControls(false);
+}
+
 TEST_F(WavControls, ARecordedToneComesBackAtItsFrequency) {
     WriteFile(folder / "tone.wav", ToneWav(1000, 600));
     Save(folder / "copy.wav", {"0"});
