@@ -1,11 +1,9 @@
 #pragma once
-// One offscreen application for the drawing benchmarks (fonts and windows need it), made at
-// the first call and kept until the process ends: the class library's, so that its forms can be
-// made too.
+// One offscreen application for the drawing and window benchmarks (fonts and windows need it),
+// made at the first call and kept until the process ends. It is the class library's
+// application, so the program's own forms can be made too.
 
 #include "Forms.h"
-
-#include <QApplication>
 
 #include <cstdlib>
 
@@ -15,7 +13,7 @@ inline void NeedApplication() {
     static char* argv[] = {name, nullptr};
     static const bool made = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        if (!QCoreApplication::instance()) new TApplication(argc, argv);
+        if (!Application) new TApplication(argc, argv);
         return true;
     }();
     (void)made;

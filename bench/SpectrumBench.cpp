@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdlib.h>
@@ -23,6 +24,8 @@ namespace {
 TMainForm* Window() {
     static TMainForm* form = [] {
         NeedApplication();
+        // Another benchmark may have made the program's forms already.
+        if (TMainForm* existing = MainWindow(); existing && FSpectrum) return existing;
         static std::string settings =
             std::filesystem::temp_directory_path() / "tovi-spectrum-bench-XXXXXX";
         if (!mkdtemp(settings.data())) std::abort();
@@ -31,8 +34,20 @@ TMainForm* Window() {
         if (!SelWasapiCardForm) Application->CreateForm(SelWasapiCardForm);
         if (!MsgForm) Application->CreateForm(MsgForm);
         auto* main = new TMainForm(Application);
-        main->FirstIdleDone = true;
+        main->FirstIdleDone = true; // no sound device asked for
+        // Its timers' threads wait for the GUI thread: they end with the window, before the
+        // hand-over they wait on is torn down at exit.
+        std::atexit([] {
+            if (TMainForm* window = MainWindow()) {
+                window->EndWorkers();
+                delete window;
+            }
+        });
+        return main;
+    }();
+    static const bool filled = [] {
         // A grid of 2 dB steps over most of the height, and a noisy line with a few carriers.
+        TMainForm* main = form;
         for (int a = 0; a < 180; ++a)
             main->Waterfall.ScaleVal[a] = {a - 180, std::min(2 * a, 255)};
         std::mt19937 random(7);
@@ -40,8 +55,9 @@ TMainForm* Window() {
             main->Waterfall.SpectrumLevels[i] = i % 97 == 3 ? 230 : 40 + int(random() % 30);
         main->BinSizeText = "FFT bin 0.366 Hz";
         FSpectrum->CursorSource = [] { return TPoint{400, 300}; };
-        return main;
+        return true;
     }();
+    (void)filled;
     return form;
 }
 
