@@ -327,6 +327,14 @@ public:
     void BReplayClick(TObject* Sender);
     void WavFileClick(TObject* Sender);
     void RealTimeInputClick(TObject* Sender);
+    // A save name accepted (or synchronised saving begun): names the recording, asks the split
+    // size and shows the recording controls.
+    void WavSaveAsAccept(const std::string& fileName);
+    // A file chosen for replay: the input becomes that file (its ".wav" namesake).
+    void WavReadFromAccept(const std::string& fileName);
+    // The last file accepted for replay (the replay button reopens it); the folder synchronised
+    // files go to; the answer last typed at the split prompt.
+    std::string LastReplayPath, SyncWavFolder, SplitSizeText;
 
     // ---- file log, UDP output and commands (MainLog.cpp) ----
     void FileLogSetupClick(TObject* Sender);

@@ -18,6 +18,7 @@ std::atomic<bool> SplitRecording{false};
 std::uint32_t SplitLimit = 0;
 std::uint32_t SplitBytes = 0;
 int SplitNumber = 0;
+std::uint32_t WavDataLimit = MaxWavDataBytes;
 
 FileHandle ReplayFile;
 std::atomic<bool> Replaying{false};
@@ -164,6 +165,22 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
         if (!RecordFile && !createRecordFile()) return false;
     }
     if (!RecordFile) return true; // closed by the record controls meanwhile
+    if (MainForm->WavState == 2 && std::uint64_t{DataSize} + size > WavDataLimit) {
+        // The header's sizes would wrap past 4 GiB.
+        if (MainForm->SyncWavSave) {
+            const std::string path = MainForm->RecordPath;
+            CloseRecordFile(true);
+            TThread::Queue(nullptr, [path] {
+                WarnBox(SPrintf("%s has reached the largest size of a WAV file (4 GB): "
+                                "WAV saving stopped",
+                                path.c_str()));
+            });
+            return true;
+        }
+        MainForm->RecordPath = MainForm->RecordBase + SPrintf("%05d", ++SplitNumber) + ".wav";
+        SplitBytes = 0;
+        if (!createRecordFile()) return false;
+    }
     if (MainForm->WavState == 2) {
         if (!writeAll(RecordFile.get(), data, static_cast<std::size_t>(size))) return false;
         DataSize += size;

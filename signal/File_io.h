@@ -32,6 +32,11 @@ extern std::atomic<bool> SplitRecording;
 extern std::uint32_t SplitLimit; // bytes of one split file
 extern std::uint32_t SplitBytes; // bytes written to the current split file
 extern int SplitNumber;
+// The most sample bytes one file takes: its RIFF size (36 more) must fit the header's 32 bits. A
+// recording that would pass it goes on in the next numbered file (RecordBase + "%05d" + ".wav"),
+// a synchronised one ends with a warning. Tests lower it.
+constexpr std::uint32_t MaxWavDataBytes = 0xFFFFFFFFu - 36u - 1u;
+extern std::uint32_t WavDataLimit;
 
 // Creates RecordPath (named by BuildWavRecNameSync when saving in step with the captures)
 // with the header; false when it cannot be created or the header not written.

@@ -195,6 +195,16 @@ void TForm::SetMenu(TMainMenu* m) {
     MenuChanged();
 }
 
+QImage TForm::Picture() const {
+    QWidget* w = Widget();
+    if (!w) return {};
+    // Rendered through the widget tree at one pixel per unit, whatever the screen's scale.
+    QImage picture(w->size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    w->render(&picture);
+    return picture;
+}
+
 void TForm::MenuChanged() {
     int height = 0;
     if (menu_) {

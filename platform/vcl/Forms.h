@@ -98,6 +98,10 @@ public:
     TModalResult ShowModal();
     bool Modal() const { return modalLoop_ != nullptr; }
     void BringToFront();
+    // The form's picture as the screen shows it inside its frame: the menu bar (when it has
+    // one) above the client area, ClientTopInWidget rows high. The title bar and the frame are
+    // the window manager's and not in it. Painted afresh, also offscreen and when minimised.
+    QImage Picture() const;
     // The answer of a modal show that nobody sees: the ModalResult of the default button (a
     // visible TButton with Default set), or mrCancel when there is none or it has none.
     TModalResult DefaultModalResult() const;

@@ -1,0 +1,181 @@
+// Recording the processed stream to WAV files (one file, numbered split files, or files in step
+// with the captures) and replaying a 6000 S/s WAV file in place of the sound card.
+
+#include "Main.h"
+
+#include "CaptureFiles.h"
+#include "Dialogs.h"
+#include "File_io.h"
+#include "SysUtils.h"
+#include "WavNames.h"
+
+namespace {
+
+constexpr const char* SplitPrompt =
+    "Specify how many kBytes for each of the sequentially numbered WAV files\n A value of zero "
+    "or pressing Esc means 'Just one big single WAV file' ";
+constexpr const char* SplitInvalid = "*INVALID VALUE*  Must be >= 100 and <= 4000000";
+
+void ShowControls(std::initializer_list<TControl*> controls, bool visible) {
+    for (TControl* c : controls)
+        c->Visible = visible;
+}
+
+} // namespace
+
+void TMainForm::WavSaveClick(TObject*) {
+    // The 12000 S/s stream of CW (NDB) has no place in a 6000 S/s file.
+    if (QRSMode == 4) return;
+    TSaveDialog dialog(nullptr);
+    dialog.DefaultExt = "wav";
+    dialog.Filter = "WAV file|*.wav";
+    dialog.InitialDir = ".";
+    if (dialog.Execute()) WavSaveAsAccept(dialog.FileName);
+}
+
+void TMainForm::SaveWavSyncClick(TObject*) {
+    if (QRSMode == 4) return;
+    SyncWavSave = true;
+    WavSaveAsAccept("");
+}
+
+void TMainForm::WavSaveAsAccept(const std::string& fileName) {
+    if (SyncWavSave) {
+        // The file is named again when it is opened, after the next capture.
+        SyncWavFolder = FolderPart(CaptFile);
+        BuildWavRecNameSync();
+        SplitRecording = false;
+    } else {
+        RecordPath = WithoutExtension(fileName);
+        RecordBase = RecordPath;
+    }
+
+    SplitNumber = 0;
+    if (!AutoRun && !SyncWavSave) {
+        for (;;) {
+            std::string answer = SplitSizeText;
+            if (!InputQuery("Tovi V2", SplitPrompt, answer)) {
+                SplitRecording = false;
+                break;
+            }
+            SplitSizeText = answer;
+            const long long kBytes = ParseSplitKBytes(answer);
+            SplitRecording = kBytes > 0;
+            if (SplitRecording && (kBytes < MinSplitKBytes || kBytes > MaxSplitKBytes)) {
+                SplitSizeText = SplitInvalid;
+                continue;
+            }
+            if (SplitRecording) SplitLimit = static_cast<std::uint32_t>(kBytes * 1024);
+            break;
+        }
+    }
+
+    if (!SyncWavSave) {
+        if (SplitRecording) {
+            RecordPath += SPrintf("%05d", SplitNumber) + ".wav";
+            SplitBytes = 0;
+        } else {
+            RecordPath += ".wav";
+        }
+    }
+
+    WavState = 2;
+    BPauseResume->Caption = "Pause";
+    ShowControls({WavSave, LWavSave, SaveSync, LSaveSync}, false);
+    ShowControls({BPauseResume, BStop, LPauseStop}, true);
+}
+
+void TMainForm::BuildWavRecNameSync() {
+    RecordPath = CaptureFileName(SyncWavFolder + CaptPrefixName, UseTimeStamp, SeqLocked, TimeStamp,
+                                 CaptureNumber) +
+                 ".wav";
+}
+
+void TMainForm::BPauseResumeClick(TObject*) {
+    if (WavState == 2) {
+        WavState = 1;
+        BPauseResume->Caption = "Resume";
+    } else {
+        WavState = 2;
+        BPauseResume->Caption = "Pause";
+    }
+}
+
+void TMainForm::BStopClick(TObject*) {
+    CloseRecordFile(false);
+    RecordPath.clear();
+    WavState = 0;
+    ShowControls({BPauseResume, BStop, LPauseStop}, false);
+    ShowControls({WavSave, SaveSync, LWavSave, LSaveSync}, true);
+    SyncWavSave = false;
+}
+
+void TMainForm::WavFileClick(TObject*) {
+    TOpenDialog dialog(nullptr);
+    dialog.DefaultExt = "wav";
+    dialog.Filter = "Wave File|*.wav";
+    dialog.InitialDir = ".";
+    if (dialog.Execute()) WavReadFromAccept(dialog.FileName);
+}
+
+void TMainForm::WavReadFromAccept(const std::string& fileName) {
+    StopAcquisition(true);
+    const std::string name = ReplayWavName(fileName);
+    if (OpenReplayFile(name) != 0) {
+        WarnBox(SPrintf("Unable to open %s for reading", name.c_str()));
+        ReplayPath.clear();
+        return;
+    }
+    BBandClick(this);
+    FFTRestart = true;
+    if (BandView) BandView1Click(this);
+    if (QRSMode == 4) N03secdots1Click(this);
+    ReplayPath = name;
+    LastReplayPath = name;
+    ShowControls({LThrottle, BNormal, BFull, BReplay}, true);
+    LPauseStop->Visible = false;
+    BStartStopClick(this);
+    BNormalClick(this);
+}
+
+void TMainForm::BNormalClick(TObject*) {
+    FullSpeedReplay = 0;
+    FFT_Timer->Enabled = true;
+    BFull->Down = false;
+    BNormal->Down = true;
+}
+
+void TMainForm::BFullClick(TObject*) {
+    FullSpeedReplay = 1;
+    FFT_Timer->Enabled = false;
+    BNormal->Down = false;
+    BFull->Down = true;
+    // At full speed each processing step asks for the next block; this asks for the first.
+    SetEvent(WavReadEvent);
+}
+
+void TMainForm::BReplayClick(TObject*) {
+    if (Running) {
+        SetEvent(GetBufferQuitEvent);
+        if (GetBufferThread) {
+            GetBufferThread->WaitFor();
+            delete GetBufferThread;
+            GetBufferThread = nullptr;
+        }
+        StopAcquisition(false);
+    }
+    CloseReplayFile();
+    ReplayPath = LastReplayPath;
+    if (OpenReplayFile(LastReplayPath) != 0) {
+        ReplayPath.clear();
+        return;
+    }
+    FFTRestart = true;
+    BStartStopClick(this);
+}
+
+void TMainForm::RealTimeInputClick(TObject*) {
+    if (ReplayPath.empty()) return;
+    StopAcquisition(true);
+    ReplayPath.clear();
+}
