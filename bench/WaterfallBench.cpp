@@ -69,27 +69,34 @@ void BM_DrawWaterfallLine(benchmark::State& state) {
     state.SetLabel(std::string(1, style) + (state.range(3) ? " with tick" : ""));
 }
 
-// The CW (NDB) step: the 2048-point FFT step, the line in layout "H" and the peak search.
-void BM_CwProcessingStep(benchmark::State& state) {
-    Waterfall w('H', 1090, int(state.range(0)));
+// One processing step of a mode: the FFT step, the line and the peak search. Arguments: FFT
+// size, processed rate, layout (0 "H", 1 "V"), the waterfall's height. BM_BareFFT of the same
+// size (ComputeSpectrumBench) is the yardstick.
+void BM_DoProcess(benchmark::State& state) {
+    const int size = int(state.range(0));
+    const char style = state.range(2) ? 'V' : 'H';
+    Waterfall w(style, 1090, int(state.range(3)));
     SetSpectrumSetupPause(std::chrono::milliseconds(0));
     FreeBuffers();
-    SpecSize = 2048;
-    Decim1 = 4;
+    SpecSize = size;
+    Decim1 = size == 2048 ? 4 : 8;
     AverageFactor = 1;
-    w.form.QRSMode = 4;
-    w.form.ProcessedRate = 12000;
+    w.form.QRSMode = size == 2048 ? 4 : 5;
+    w.form.ProcessedRate = double(state.range(1));
+    w.form.BinWidth = w.form.ProcessedRate / size;
+    w.form.FullScaleRef = size * 32767.0 / 2;
     if (!AllocBuffers()) {
         state.SkipWithError("no memory for the sound buffers");
         return;
     }
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(-1, 1);
-    std::vector<float> samples(2048);
-    for (float& v : samples)
-        v = u(rng);
-    for (int i = 0; i < 2048; i += 512)
-        FftRing->Put(samples.data() + i, 512);
+    std::vector<float> samples(512);
+    for (int i = 0; i < size; i += 512) {
+        for (float& v : samples)
+            v = u(rng);
+        FftRing->Put(samples.data(), 512);
+    }
     FFTRestart = true;
     w.waterfall.DrawWaterfallLine(w.form, w.Pictures()); // set-up
     NewFFTData = true;
@@ -100,6 +107,7 @@ void BM_CwProcessingStep(benchmark::State& state) {
     FreeBuffers();
     NewFFTData = false;
     SetSpectrumSetupPause(std::chrono::milliseconds(100));
+    state.SetLabel(std::string(1, style));
 }
 
 void BM_PeakSearch(benchmark::State& state) {
@@ -136,6 +144,12 @@ BENCHMARK(BM_DrawWaterfallLine)
     ->Args({1, 1090, 467, 0})
     ->Args({0, 1090, 467, 1})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CwProcessingStep)->Arg(467)->Arg(917)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoProcess)
+    ->Args({2048, 12000, 0, 467})     // CW (NDB), base height
+    ->Args({2048, 12000, 0, 917})     // CW (NDB), tallest
+    ->Args({4096, 6000, 1, 467})      // band view
+    ->Args({16384, 6000, 0, 467})     // QRSS 3
+    ->Args({8388608, 375, 0, 467})    // RES44
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakSearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SortPointOrder)->Unit(benchmark::kMicrosecond);
