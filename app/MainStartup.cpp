@@ -79,6 +79,21 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TMainForm::~TMainForm() {
+    // The paced timers go with the form's components, after this destructor; while one of them
+    // waits for its thread the GUI thread serves queued ticks, which must find no handler of a
+    // form that is gone.
+    for (TThreadedTimer* t : {FFT_Timer, TickTimer, WavReadTimer}) {
+        t->Enabled = false;
+        t->OnTimer = nullptr;
+    }
+    // A replay thread that ended at the end of its file is deleted at the next start or stop;
+    // with neither before the end, it goes here.
+    if (GetBufferThread) {
+        SetEvent(GetBufferQuitEvent);
+        GetBufferThread->WaitFor();
+        delete GetBufferThread;
+        GetBufferThread = nullptr;
+    }
     StopUdpListener();
     if (Application && Application->OnIdle) Application->OnIdle = nullptr;
 }

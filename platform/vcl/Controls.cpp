@@ -387,6 +387,12 @@ TWinControl::~TWinControl() {
     delete widget_.data();
 }
 
+bool TWinControl::Dying() const {
+    for (const TWinControl* c = this; c; c = c->GetParent())
+        if (c->destroying_) return true;
+    return false;
+}
+
 HWND TWinControl::Handle() const {
     return reinterpret_cast<HWND>(widget_.data());
 }
@@ -944,7 +950,9 @@ bool NativeInput::MouseEvent(QWidget* widget, QMouseEvent* e) {
 
 bool NativeInput::eventFilter(QObject* watched, QEvent* e) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!owner_ || !widget) return false;
+    // A window being destroyed (or one whose form is) gets no more events: the focus leaving a
+    // dying edit must not run a handler of a form that is half gone.
+    if (!owner_ || !widget || owner_->Dying()) return false;
     bool used = false;
     switch (e->type()) {
     case QEvent::MouseButtonPress:

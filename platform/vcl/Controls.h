@@ -240,6 +240,8 @@ public:
     TControl* ControlAtPos(TPoint p) const;
 
     HWND Handle() const;
+    // This window, or a window it lies on, is being destroyed.
+    bool Dying() const;
     QWidget* Widget() const { return widget_; }
     // Where the client area begins in the widget: below a form's menu bar, else 0.
     int ClientTopInWidget() const { return clientTop_; }
