@@ -30,6 +30,7 @@ import fcntl
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -265,12 +266,16 @@ class SoundCard:
             pass_fds=(self.lock_fd,)))
         beacon_log = open(os.path.join(folder, "beacon.log"), "w")
         for _ in range(100):
-            proc = subprocess.Popen([beacon, self.name], stderr=beacon_log, env=self.env,
-                                    start_new_session=True)
-            time.sleep(0.2)
-            if proc.poll() is None:
+            proc = subprocess.Popen([beacon, self.name], stdout=subprocess.PIPE,
+                                    stderr=beacon_log, env=self.env, start_new_session=True)
+            # "ready" once its port plays; nothing (it ended) while the server is not up yet.
+            ready, _, _ = select.select([proc.stdout], [], [], 10)
+            if ready and proc.stdout.readline().strip() == b"ready":
                 self.procs.append(proc)
                 break
+            proc.kill()
+            proc.wait()
+            time.sleep(0.2)
         else:
             raise RuntimeError("the beacon did not start; see " + folder)
 
@@ -470,7 +475,8 @@ def run(args):
                 schedule.append((phase, t, t + seconds))
                 t += seconds
         schedule.append(("healthy", t, t + FINAL_HEALTHY))
-        log("phases: " + " ".join("%s/%.0f" % (p, e - s) for p, s, e in schedule))
+        log("%d cycles of %s (the stop in the second half only), then healthy/%d"
+            % (cycles, " ".join("%s/%d" % c for c in CYCLE), FINAL_HEALTHY))
 
         samples = []  # (time, (rss, threads, fds))
         stop_checks = []

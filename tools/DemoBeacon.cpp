@@ -5,7 +5,7 @@
 //   tovi_demo_beacon SERVER-NAME
 //
 // The client registers as "beacon" with one output port, "beacon:out"; the ALSA PCM that the
-// program opens reads that port.
+// program opens reads that port. It writes "ready" on its standard output once the port plays.
 
 #include <jack/jack.h>
 
@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
+    // Whoever started us may connect to "beacon:out" from now on.
+    std::puts("ready");
+    std::fflush(stdout);
     while (!stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     jack_client_close(client);
