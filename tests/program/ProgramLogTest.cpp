@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -86,6 +87,18 @@ double PeakFrequency(const std::string& line) {
     for (size_t k = 1; k < points; ++k)
         if (std::stod(fields[5 + k]) > std::stod(fields[5 + peak])) peak = k;
     return start + double(peak) * bin;
+}
+
+// The levels of a spectrum line (dB), as its point count gives them.
+std::vector<double> Levels(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, ',');)
+        fields.push_back(field);
+    std::vector<double> levels;
+    for (size_t k = 5; k < fields.size(); ++k)
+        levels.push_back(std::stod(fields[k]));
+    return levels;
 }
 
 double BinWidth(const std::string& line) {
@@ -168,8 +181,18 @@ TEST(ProgramLog, UdpCommandsDriveAcquisitionAndBothOutputsCarryTheTone) {
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive());
 
-    // The tone at its frequency in both outputs. Without a measurement mode set up (the window's
-    // mode handlers), the 0 dB reference is 0 and no level is a number: nothing to look for.
+    // The tone at its frequency in both outputs, every level a number, the tone's well above
+    // the rest of the line.
+    for (const std::string* line : {static_cast<const std::string*>(&udpLine), &lastLine}) {
+        std::vector<double> levels = Levels(*line);
+        ASSERT_FALSE(levels.empty());
+        for (double level : levels)
+            ASSERT_TRUE(std::isfinite(level)) << line->substr(0, 120);
+        std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+        const double median = levels[levels.size() / 2];
+        EXPECT_GT(*std::max_element(levels.begin(), levels.end()), median + 30)
+            << line->substr(0, 120);
+    }
     const double bin = BinWidth(udpLine);
     EXPECT_NEAR(PeakFrequency(udpLine), ToneHz, std::max(2 * bin, 1.0)) << udpLine.substr(0, 80);
     EXPECT_NEAR(PeakFrequency(lastLine), ToneHz, std::max(2 * bin, 1.0)) << lastLine.substr(0, 80);
