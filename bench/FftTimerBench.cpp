@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <numeric>
@@ -45,6 +46,13 @@ double ProcessorSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of the calling thread (the GUI thread here).
+double ThreadProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Durations in microseconds, summarised.
@@ -75,6 +83,13 @@ struct TLoopCounts {
     unsigned notReady = 0, lineBusy = 0, stopped = 0, replayDrives = 0, other = 0;
     // tickGap: from the end of one tick to the start of the next; period: start to start.
     TTimes step, fft, tick, tickGap, period, idle;
+    // The 50 ms clock tick, which shares the GUI thread with the steps.
+    unsigned clockTicks = 0;
+    double clockGapMax = 0;
+    Clock::time_point lastClockTick{};
+    // The longest time without an idle turn (labels, level bar and mouse read-out wait for one).
+    double idleGapMax = 0;
+    Clock::time_point lastIdle{};
     Clock::time_point lastTickStart{}, lastTickEnd{};
 };
 
@@ -216,6 +231,16 @@ private:
             else
                 ++c->other;
         };
+        form->TickTimer->OnTimer = [form, c](TObject* sender) {
+            if (form->counts) {
+                const auto now = Clock::now();
+                ++c->clockTicks;
+                if (c->lastClockTick != Clock::time_point{})
+                    c->clockGapMax = std::max(c->clockGapMax, Micros(now - c->lastClockTick));
+                c->lastClockTick = now;
+            }
+            form->TickTimerTimer(sender);
+        };
         auto idle = Application->OnIdle;
         Application->OnIdle = [form, c, idle](TObject* sender, bool& done) {
             if (!form->counts) {
@@ -224,6 +249,9 @@ private:
             }
             ++c->idleTurns;
             const auto start = Clock::now();
+            if (c->lastIdle != Clock::time_point{})
+                c->idleGapMax = std::max(c->idleGapMax, Micros(start - c->lastIdle));
+            c->lastIdle = start;
             idle(sender, done);
             c->idle.Add(Micros(Clock::now() - start));
         };
@@ -248,11 +276,15 @@ void BM_FftTimerAtFastestSpeed(benchmark::State& state) {
         return;
     }
     TTimedMainForm& form = loop.Form();
+    // The spectrum window is open from the start and redrawn after every line while it is
+    // visible; a user may minimise it.
+    const bool spectrumShown = state.range(1) != 0;
+    FSpectrum->WindowState = spectrumShown ? wsNormal : wsMinimized;
     // The first step after the start makes the transform; the ring fills in the first 170 ms.
     TFastestLoop::RunFor(std::chrono::milliseconds(1500));
 
     const auto wallTime = std::chrono::milliseconds(state.range(0));
-    double wall = 0, processor = 0;
+    double wall = 0, processor = 0, guiProcessor = 0;
     unsigned lines = 0;
     TLoopCounts& c = loop.counts;
     NewUdpData = false;
@@ -260,10 +292,12 @@ void BM_FftTimerAtFastestSpeed(benchmark::State& state) {
     for (auto _ : state) {
         const unsigned linesBefore = form.LinesDrawn;
         const double processorBefore = ProcessorSeconds();
+        const double guiBefore = ThreadProcessorSeconds();
         const auto start = Clock::now();
         TFastestLoop::RunFor(wallTime);
         wall += std::chrono::duration<double>(Clock::now() - start).count();
         processor += ProcessorSeconds() - processorBefore;
+        guiProcessor += ThreadProcessorSeconds() - guiBefore;
         lines += form.LinesDrawn - linesBefore;
     }
     form.counts = nullptr;
@@ -294,15 +328,23 @@ void BM_FftTimerAtFastestSpeed(benchmark::State& state) {
     state.counters["gap_mean_us"] = c.tickGap.Mean();
     state.counters["gap_median_us"] = c.tickGap.Quantile(0.5);
     state.counters["gap_max_us"] = c.tickGap.Max();
+    state.counters["clock_ticks_per_s"] = perSecond(c.clockTicks);
+    state.counters["clock_gap_max_us"] = c.clockGapMax;
     state.counters["idle_turns_per_s"] = perSecond(c.idleTurns);
     state.counters["idle_mean_us"] = c.idle.Mean();
     state.counters["idle_max_us"] = c.idle.Max();
+    state.counters["idle_gap_max_us"] = c.idleGapMax;
     state.counters["cpu_per_s"] = processor / wall;
-    state.SetLabel("CW (NDB), Xfast, " + std::to_string(int(form.GramWidth)) + "x" +
+    state.counters["gui_cpu_per_s"] = guiProcessor / wall;
+    FSpectrum->WindowState = wsNormal;
+    state.SetLabel(std::string(spectrumShown ? "spectrum shown" : "spectrum minimised") +
+                   ", CW (NDB), Xfast, " + std::to_string(int(form.GramWidth)) + "x" +
                    std::to_string(int(form.GramHeight)) + " " + std::string(1, form.HVStyle));
 }
 BENCHMARK(BM_FftTimerAtFastestSpeed)
-    ->Arg(6000) // wall time per iteration, ms
+    ->ArgNames({"wall_ms", "spectrum"})
+    ->Args({6000, 1})
+    ->Args({6000, 0})
     ->Iterations(2)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
