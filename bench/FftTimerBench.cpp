@@ -310,6 +310,8 @@ void BM_FftTimerAtFastestSpeed(benchmark::State& state) {
     state.counters["steps_per_s"] = perSecond(c.steps);
     state.counters["lines_per_s"] = perSecond(lines);
     state.counters["fresh_steps_per_s"] = perSecond(c.freshSteps);
+    // A step without a new block draws the spectrum of the samples already in the ring again.
+    state.counters["repeat_steps_per_s"] = perSecond(c.steps - c.freshSteps);
     state.counters["data_blocks_per_s"] = blockRate;
     state.counters["skip_not_ready"] = c.notReady;
     state.counters["skip_line_busy"] = c.lineBusy;
