@@ -16,6 +16,7 @@
 #include "SettingsFile.h"
 #include "SoundRig.h"
 #include "Spectr.h"
+#include "ThdTimer.h"
 #include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -347,6 +348,44 @@ BENCHMARK(BM_FftTimerAtFastestSpeed)
     ->ArgNames({"wall_ms", "spectrum"})
     ->Args({6000, 1})
     ->Args({6000, 0})
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same timer and GUI loop with nothing to do per tick: how close the pacing alone comes to
+// the 1 ms interval (the worker counts whole milliseconds and hands each tick to the GUI thread).
+void BM_ThreadedTimerAloneAtOneMillisecond(benchmark::State& state) {
+    NeedApplication();
+    auto timer = std::make_unique<TThreadedTimer>(nullptr);
+    timer->Interval = 1;
+    timer->ThreadPriority = tpHighest;
+    TTimes period;
+    Clock::time_point last{};
+    unsigned ticks = 0;
+    timer->OnTimer = [&](TObject*) {
+        const auto now = Clock::now();
+        if (last != Clock::time_point{}) period.Add(Micros(now - last));
+        last = now;
+        ++ticks;
+    };
+    timer->Enabled = true;
+    double wall = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        TFastestLoop::RunFor(std::chrono::milliseconds(state.range(0)));
+        wall += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    timer->Enabled = false;
+    timer.reset();
+    state.counters["ticks_per_s"] = ticks / wall;
+    state.counters["period_mean_us"] = period.Mean();
+    state.counters["period_median_us"] = period.Quantile(0.5);
+    state.counters["period_p99_us"] = period.Quantile(0.99);
+    state.counters["period_max_us"] = period.Max();
+}
+BENCHMARK(BM_ThreadedTimerAloneAtOneMillisecond)
+    ->ArgName("wall_ms")
+    ->Arg(3000)
     ->Iterations(2)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
