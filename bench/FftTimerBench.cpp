@@ -5,7 +5,8 @@
 // that had a new block of samples to transform, and the ticks skipped, by the reason the tick
 // handler's rule gives; the time of a step and of a whole tick; what the data rate allows.
 //
-// Run it alone (--benchmark_filter=FftTimer): it needs the program's forms to itself.
+// It makes the program's main window itself and skips when another benchmark of the same run
+// has made one already; --benchmark_filter=FftTimer runs it on its own.
 
 #include "BenchApplication.h"
 
