@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/resource.h>
 
@@ -31,6 +32,14 @@ TMainForm* Window() {
         Application->CreateForm(MsgForm);
         auto* f = new TMainForm(Application);
         f->FirstIdleDone = true; // no sound device asked for
+        // Its timers' threads wait for the GUI thread: they end with the window, before the
+        // hand-over they wait on is torn down at exit (else the exit waits for them for good).
+        std::atexit([] {
+            if (TMainForm* window = MainWindow()) {
+                window->EndWorkers();
+                delete window;
+            }
+        });
         return f;
     }();
     return form;
