@@ -5,16 +5,16 @@
 
 #include "About.h"
 #include "ClockTexts.h"
-#include "Dialogs.h"
-#include "DeciPointFont.h"
 #include "CommandLine.h"
+#include "DeciPointFont.h"
+#include "Dialogs.h"
 #include "DoFTPWork.h"
 #include "FTPUpload.h"
 #include "FileLog.h"
-#include "UdpSender.h"
 #include "SelWasapiCard.h"
 #include "SoundBuffers.h"
 #include "Spectr.h"
+#include "UdpSender.h"
 #include "ipps.h"
 
 #include <portaudio.h>
@@ -79,6 +79,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TMainForm::~TMainForm() {
+    // The card's callback and the workers use the form's events and buffers: a form that goes
+    // while it acquires (an error path, the end of a test) ends its acquisition first.
+    if (Running) StopAcquisition(true);
     // The paced timers go with the form's components, after this destructor; while one of them
     // waits for its thread the GUI thread serves queued ticks, which must find no handler of a
     // form that is gone.
@@ -205,6 +208,10 @@ void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
     BExitClick(this);
 }
 
-void TMainForm::Close() { TForm::Close(); }
+void TMainForm::Close() {
+    TForm::Close();
+}
 
-void TMainForm::ApplicationTerminate() { Application->Terminate(); }
+void TMainForm::ApplicationTerminate() {
+    Application->Terminate();
+}

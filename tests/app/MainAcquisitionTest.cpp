@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -112,6 +113,39 @@ TEST_F(MainAcquisition, ACardStartProcessesBlocksAndAStopLeavesNothingRunning) {
     EXPECT_TRUE(NothingRunning());
 }
 
+// The names of this process's threads, without the idle threads Qt's pool keeps for a while
+// after painting ("Thread (pooled)").
+std::vector<std::string> ThreadsOfOurOwn() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "Thread (pooled)") names.push_back(name);
+    }
+    return names;
+}
+
+// A window that goes while it acquires (the end of a test, an error path) ends its acquisition
+// first: the card's callback and the workers use its events and buffers.
+TEST_F(MainAcquisition, AWindowThatGoesWhileAcquiringEndsItsAcquisitionFirst) {
+    StartRig();
+    MakeReady();
+    const size_t before = ThreadsOfOurOwn().size();
+    form->BStartStopClick(form->BStartStop);
+    ASSERT_TRUE(form->Running);
+    ASSERT_TRUE(Pump([&] { return form->ProcessSteps > 2; }));
+    ASSERT_GT(ThreadsOfOurOwn().size(), before);
+    form->EndWorkers();
+    delete form;
+    form = nullptr;
+    // The card would go on delivering blocks to what is gone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<std::string> after = ThreadsOfOurOwn();
+    EXPECT_LE(after.size(), before)
+        << "the stream or a worker outlived the window: " << ::testing::PrintToString(after);
+}
+
 TEST_F(MainAcquisition, AnUnsupportedRateLeavesTheProgramStoppedAndRunning) {
     StartRig();
     MakeReady();
@@ -151,7 +185,8 @@ TEST_F(MainAcquisition, AWavStartReadsTheFileAndTheButtonsStopEndsTheReplay) {
     TempFolder files("tovi-replay");
     const std::string path = files / "night.wav";
     WavSpec spec;
-    spec.samples = Samples16(6000 * 30, [](int k) { return 8000 * std::sin(2 * M_PI * 800 * k / 6000.0); });
+    spec.samples =
+        Samples16(6000 * 30, [](int k) { return 8000 * std::sin(2 * M_PI * 800 * k / 6000.0); });
     WriteFile(path, MakeWav(spec));
     ASSERT_EQ(OpenReplayFile(path), 0);
     form->ReplayPath = path;
