@@ -13,9 +13,7 @@ int PlannedSize = 0;
 double PlannedShift = -999;
 int WindowSize = -1;
 IppFloatArray HannTable;
-IppFloatArray FftInput;
 IppFloatArray WorkBlock;
-IppFloatArray ZeroImag;
 IppComplexArray CplxIn;
 IppComplexArray CplxOut;
 TNewestLine NewestLine;
@@ -39,13 +37,11 @@ bool MakeTransform(int n) {
     WorkBlock.reset();
     CplxIn.reset();
     CplxOut.reset();
-    ZeroImag.reset();
     if (n < 2 || n > MaxFftSize || (n & (n - 1)) != 0) return false;
     WorkBlock.reset(ippsMalloc_32f(n));
     CplxIn.reset(ippsMalloc_32fc(n));
     CplxOut.reset(ippsMalloc_32fc(n));
-    ZeroImag.reset(ippsMalloc_32f(n));
-    if (!WorkBlock || !CplxIn || !CplxOut || !ZeroImag) return false;
+    if (!WorkBlock || !CplxIn || !CplxOut) return false;
     return true;
 }
 
@@ -93,7 +89,6 @@ void SetUp(TMainFormState& form, int points) {
     if (arraysMade) {
         form.BinWidth = form.ProcessedRate / n;
         FftOrder = static_cast<int>(std::log(static_cast<float>(n)) / std::log(2.0) + 0.0001);
-        std::fill_n(ZeroImag.get(), n, 0.0f);
     }
     if (!arraysMade || !MakePlan(FftOrder)) FftSpec = nullptr;
     std::this_thread::sleep_for(SetupPause);
@@ -152,18 +147,16 @@ void ComputeSpectrum(TMainFormState& form, int points) {
     if (Exiting) {
         if (!TablesReleased) {
             HannTable.reset();
-            FftInput.reset();
             TablesReleased = true;
         }
         return;
     }
     // Made once; made again only should a step follow an exit that was called off.
-    if (!HannTable || !FftInput) {
+    if (!HannTable) {
         HannTable.reset(ippsMalloc_32f(MaxFftSize));
-        FftInput.reset(ippsMalloc_32f(MaxFftSize));
         TablesReleased = false;
         WindowSize = -1;
-        if (!HannTable || !FftInput) return;
+        if (!HannTable) return;
     }
 
     if (ModeChanging || FFTRestart || SpecSize != PlannedSize || ShiftFreq != PlannedShift) {
@@ -181,8 +174,10 @@ void ComputeSpectrum(TMainFormState& form, int points) {
         FftRing->ReadAll(WorkBlock.get());
     }
     if (form.Priv == 0) ippsMul_32f_I(HannTable.get(), WorkBlock.get(), n);
-    ippsCopy_32f(WorkBlock.get(), FftInput.get(), n);
-    ippsRealToCplx_32f(FftInput.get(), ZeroImag.get(), CplxIn.get(), n);
+    // The windowed block goes straight into the transform's input with a zero imaginary part
+    // (a missing part is zero): at 2^23 points a copy of it and a table of zeros would hold
+    // 64 MB more and cost three more passes over memory per step.
+    ippsRealToCplx_32f(WorkBlock.get(), nullptr, CplxIn.get(), n);
     ippsFFTFwd_CToC_32fc(CplxIn.get(), CplxOut.get(), FftSpec, FftWorkBuffer.get());
 
     std::lock_guard lock(form.SpectrumLock);
