@@ -13,7 +13,6 @@ int PlannedSize = 0;
 double PlannedShift = -999;
 int WindowSize = -1;
 IppFloatArray HannTable;
-IppFloatArray WorkBlock;
 IppComplexArray CplxIn;
 IppComplexArray CplxOut;
 TNewestLine NewestLine;
@@ -34,14 +33,12 @@ bool TablesReleased = false;
 // Makes the per-size arrays and the plan for N points; false when any of it cannot be had,
 // which leaves the step without a transform until the next set-up.
 bool MakeTransform(int n) {
-    WorkBlock.reset();
     CplxIn.reset();
     CplxOut.reset();
     if (n < 2 || n > MaxFftSize || (n & (n - 1)) != 0) return false;
-    WorkBlock.reset(ippsMalloc_32f(n));
     CplxIn.reset(ippsMalloc_32fc(n));
     CplxOut.reset(ippsMalloc_32fc(n));
-    if (!WorkBlock || !CplxIn || !CplxOut) return false;
+    if (!CplxIn || !CplxOut) return false;
     return true;
 }
 
@@ -169,15 +166,18 @@ void ComputeSpectrum(TMainFormState& form, int points) {
     if (!FftSpec || !FftRing || FftRing->Size() != n || AllocatedSize < n) return;
 
     if (WindowSize != n) MakeHannWindow(n);
+    // The ring's copy is windowed in the first half of the transform's output array, which the
+    // transform overwrites afterwards, and goes from there into the transform's input with a
+    // zero imaginary part (a missing part is zero). At 2^23 points a work block, a copy of it
+    // and a table of zeros of their own would hold 96 MB more and cost more passes over memory
+    // at every step.
+    float* const block = &CplxOut[0].re;
     {
         std::lock_guard lock(form.FFTRingLock);
-        FftRing->ReadAll(WorkBlock.get());
+        FftRing->ReadAll(block);
     }
-    if (form.Priv == 0) ippsMul_32f_I(HannTable.get(), WorkBlock.get(), n);
-    // The windowed block goes straight into the transform's input with a zero imaginary part
-    // (a missing part is zero): at 2^23 points a copy of it and a table of zeros would hold
-    // 64 MB more and cost three more passes over memory per step.
-    ippsRealToCplx_32f(WorkBlock.get(), nullptr, CplxIn.get(), n);
+    if (form.Priv == 0) ippsMul_32f_I(HannTable.get(), block, n);
+    ippsRealToCplx_32f(block, nullptr, CplxIn.get(), n);
     ippsFFTFwd_CToC_32fc(CplxIn.get(), CplxOut.get(), FftSpec, FftWorkBuffer.get());
 
     std::lock_guard lock(form.SpectrumLock);

@@ -25,7 +25,6 @@ extern int PlannedSize;     // N the transform is set up for; 0 at start
 extern double PlannedShift; // ShiftFreq at that set-up; -999 at start
 extern int WindowSize;      // points of the window table in force; -1 after every set-up
 extern IppFloatArray HannTable;
-extern IppFloatArray WorkBlock; // N floats: copy of the FFT ring, windowed in place
 extern IppComplexArray CplxIn;  // N complex: the windowed block, imaginary parts 0
 extern IppComplexArray CplxOut; // N complex
 
