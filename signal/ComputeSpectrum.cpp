@@ -13,9 +13,6 @@ int PlannedSize = 0;
 double PlannedShift = -999;
 int WindowSize = -1;
 IppFloatArray HannTable;
-IppFloatArray FftInput;
-IppFloatArray WorkBlock;
-IppFloatArray ZeroImag;
 IppComplexArray CplxIn;
 IppComplexArray CplxOut;
 TNewestLine NewestLine;
@@ -36,16 +33,12 @@ bool TablesReleased = false;
 // Makes the per-size arrays and the plan for N points; false when any of it cannot be had,
 // which leaves the step without a transform until the next set-up.
 bool MakeTransform(int n) {
-    WorkBlock.reset();
     CplxIn.reset();
     CplxOut.reset();
-    ZeroImag.reset();
     if (n < 2 || n > MaxFftSize || (n & (n - 1)) != 0) return false;
-    WorkBlock.reset(ippsMalloc_32f(n));
     CplxIn.reset(ippsMalloc_32fc(n));
     CplxOut.reset(ippsMalloc_32fc(n));
-    ZeroImag.reset(ippsMalloc_32f(n));
-    if (!WorkBlock || !CplxIn || !CplxOut || !ZeroImag) return false;
+    if (!CplxIn || !CplxOut) return false;
     return true;
 }
 
@@ -93,7 +86,6 @@ void SetUp(TMainFormState& form, int points) {
     if (arraysMade) {
         form.BinWidth = form.ProcessedRate / n;
         FftOrder = static_cast<int>(std::log(static_cast<float>(n)) / std::log(2.0) + 0.0001);
-        std::fill_n(ZeroImag.get(), n, 0.0f);
     }
     if (!arraysMade || !MakePlan(FftOrder)) FftSpec = nullptr;
     std::this_thread::sleep_for(SetupPause);
@@ -152,18 +144,16 @@ void ComputeSpectrum(TMainFormState& form, int points) {
     if (Exiting) {
         if (!TablesReleased) {
             HannTable.reset();
-            FftInput.reset();
             TablesReleased = true;
         }
         return;
     }
     // Made once; made again only should a step follow an exit that was called off.
-    if (!HannTable || !FftInput) {
+    if (!HannTable) {
         HannTable.reset(ippsMalloc_32f(MaxFftSize));
-        FftInput.reset(ippsMalloc_32f(MaxFftSize));
         TablesReleased = false;
         WindowSize = -1;
-        if (!HannTable || !FftInput) return;
+        if (!HannTable) return;
     }
 
     if (ModeChanging || FFTRestart || SpecSize != PlannedSize || ShiftFreq != PlannedShift) {
@@ -176,13 +166,18 @@ void ComputeSpectrum(TMainFormState& form, int points) {
     if (!FftSpec || !FftRing || FftRing->Size() != n || AllocatedSize < n) return;
 
     if (WindowSize != n) MakeHannWindow(n);
+    // The ring's copy is windowed in the first half of the transform's output array, which the
+    // transform overwrites afterwards, and goes from there into the transform's input with a
+    // zero imaginary part (a missing part is zero). At 2^23 points a work block, a copy of it
+    // and a table of zeros of their own would hold 96 MB more and cost more passes over memory
+    // at every step.
+    float* const block = &CplxOut[0].re;
     {
         std::lock_guard lock(form.FFTRingLock);
-        FftRing->ReadAll(WorkBlock.get());
+        FftRing->ReadAll(block);
     }
-    if (form.Priv == 0) ippsMul_32f_I(HannTable.get(), WorkBlock.get(), n);
-    ippsCopy_32f(WorkBlock.get(), FftInput.get(), n);
-    ippsRealToCplx_32f(FftInput.get(), ZeroImag.get(), CplxIn.get(), n);
+    if (form.Priv == 0) ippsMul_32f_I(HannTable.get(), block, n);
+    ippsRealToCplx_32f(block, nullptr, CplxIn.get(), n);
     ippsFFTFwd_CToC_32fc(CplxIn.get(), CplxOut.get(), FftSpec, FftWorkBuffer.get());
 
     std::lock_guard lock(form.SpectrumLock);

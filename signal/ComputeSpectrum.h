@@ -17,7 +17,7 @@ class TMainFormState;
 // again instead and yields no spectrum.
 void ComputeSpectrum(TMainFormState& form, int points);
 
-// The size of the window and transform-input tables, made once: the largest FFT.
+// The size of the window table, made once: the largest FFT.
 constexpr int MaxFftSize = 8388608;
 
 // State of the FFT step, for the life of the process.
@@ -25,10 +25,7 @@ extern int PlannedSize;     // N the transform is set up for; 0 at start
 extern double PlannedShift; // ShiftFreq at that set-up; -999 at start
 extern int WindowSize;      // points of the window table in force; -1 after every set-up
 extern IppFloatArray HannTable;
-extern IppFloatArray FftInput;
-extern IppFloatArray WorkBlock; // N floats: copy of the FFT ring
-extern IppFloatArray ZeroImag;  // N zeros: imaginary part of the transform's input
-extern IppComplexArray CplxIn;  // N complex
+extern IppComplexArray CplxIn;  // N complex: the windowed block, imaginary parts 0
 extern IppComplexArray CplxOut; // N complex
 
 // The newest line as the step made it: a copy of its power values (those it stored in the

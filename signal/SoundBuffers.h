@@ -22,5 +22,6 @@ extern int AllocatedSize;                 // SpecSize of the buffers last made; 
 // Makes the buffers for the current SpecSize unless they exist already (a new SpecSize takes
 // effect only after FreeBuffers). False, with nothing made, when memory runs out.
 bool AllocBuffers();
-// Releases the buffers; nothing happens when none exist.
+// Releases the buffers; nothing happens when none exist. Their storage is kept for the next
+// AllocBuffers, which clears what it takes from it.
 void FreeBuffers();

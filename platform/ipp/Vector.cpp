@@ -25,10 +25,17 @@ template <class T> IppStatus signedMax(const T* pSrc, int len, T* pMax) {
 IppStatus ippsRealToCplx_32f(const Ipp32f* pSrcRe, const Ipp32f* pSrcIm, Ipp32fc* pDst, int len) {
     if (!pDst || (!pSrcRe && !pSrcIm)) return ippStsNullPtrErr;
     if (badLength(len)) return ippStsSizeErr;
-    // A missing part is zero, as the library documents.
-    for (int i = 0; i < len; ++i) {
-        pDst[i].re = pSrcRe ? pSrcRe[i] : 0.0f;
-        pDst[i].im = pSrcIm ? pSrcIm[i] : 0.0f;
+    // A missing part is zero, as the library documents. One loop per case, each vectorised
+    // (the FFT step builds its input from a real block at every step).
+    if (pSrcRe && pSrcIm) {
+        for (int i = 0; i < len; ++i)
+            pDst[i] = {pSrcRe[i], pSrcIm[i]};
+    } else if (pSrcRe) {
+        for (int i = 0; i < len; ++i)
+            pDst[i] = {pSrcRe[i], 0.0f};
+    } else {
+        for (int i = 0; i < len; ++i)
+            pDst[i] = {0.0f, pSrcIm[i]};
     }
     return ippStsNoErr;
 }

@@ -162,7 +162,8 @@ TEST(IppFft, LongTransformsOnSeveralCoresGiveTheOneThreadResult) {
         fftwf_destroy_plan(single);
         double worst = 0, scale = 0;
         for (int k = 0; k < n; ++k) {
-            worst = std::max(worst, double(std::hypot(dst[k].re - out[k][0], dst[k].im - out[k][1])));
+            worst =
+                std::max(worst, double(std::hypot(dst[k].re - out[k][0], dst[k].im - out[k][1])));
             scale = std::max(scale, double(std::hypot(out[k][0], out[k][1])));
         }
         EXPECT_LE(worst, 1e-5 * scale) << "largest difference against the one-thread transform";
@@ -247,6 +248,19 @@ TEST(IppVector, ElementWiseOperations) {
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(m[i], expectedMagnitude[i]);
 
+    // A missing part is zero.
+    ASSERT_EQ(ippsRealToCplx_32f(a, nullptr, c, 4), ippStsNoErr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(c[i].re, a[i]);
+        EXPECT_EQ(c[i].im, 0.0f);
+    }
+    ASSERT_EQ(ippsRealToCplx_32f(nullptr, b, c, 4), ippStsNoErr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(c[i].re, 0.0f);
+        EXPECT_EQ(c[i].im, b[i]);
+    }
+    EXPECT_EQ(ippsRealToCplx_32f(nullptr, nullptr, c, 4), ippStsNullPtrErr);
+
     float v[4] = {1, 2, 3, 4};
     ASSERT_EQ(ippsMul_32f_I(a, v, 4), ippStsNoErr);
     EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{3, -8, 1.5f, 8}));
@@ -269,6 +283,25 @@ TEST(IppVector, ElementWiseOperations) {
 
     EXPECT_EQ(ippsCopy_32f(a, copy, 0), ippStsSizeErr);
     EXPECT_EQ(ippsMulC_32f_I(2, nullptr, 4), ippStsNullPtrErr);
+}
+
+TEST(IppVector, MagnitudesOfLongBlocksAreRoundedAsOneByOne) {
+    // Vector square roots over most of the block, single ones at its end: each magnitude is
+    // the correctly rounded root of the single-precision sum of squares, bit for bit.
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1e4f, 1e4f);
+    std::vector<Ipp32fc> c(1027);
+    for (Ipp32fc& z : c)
+        z = {u(rng), u(rng)};
+    c[5] = {0, 0};
+    c[6] = {-3, 0};
+    c[7] = {std::numeric_limits<float>::denorm_min(), 0};
+    std::vector<float> m(c.size());
+    ASSERT_EQ(ippsMagnitude_32fc(c.data(), m.data(), int(c.size())), ippStsNoErr);
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const float sum = c[i].re * c[i].re + c[i].im * c[i].im;
+        ASSERT_EQ(m[i], std::sqrt(sum)) << i;
+    }
 }
 
 TEST(IppVector, MaximumIsSignedNotAbsolute) {

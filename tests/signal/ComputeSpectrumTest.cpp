@@ -130,6 +130,25 @@ TEST_F(Spectrum, WithoutTheWindowASineGivesHalfTheSizeTimesTheDecimation) {
     EXPECT_EQ(Magnitudes[0], 0.0f);
 }
 
+TEST_F(Spectrum, TheTransformTakesTheRingWindowedWithNoImaginaryPart) {
+    const std::vector<float> noise = Noise();
+    for (int priv : {0, 1}) {
+        SCOPED_TRACE(priv);
+        form.Priv = priv;
+        FillRing(noise);
+        // Whatever the input array held before (it is not cleared at set-up) is not seen.
+        std::fill_n(CplxIn.get(), N, Ipp32fc{std::numeric_limits<float>::quiet_NaN(), 1e30f});
+        Step();
+        for (int i = 0; i < N; ++i) {
+            const float windowed = priv == 0 ? noise[i] * HannTable[i] : noise[i];
+            ASSERT_EQ(CplxIn[i].re, windowed) << i;
+            ASSERT_EQ(CplxIn[i].im, 0.0f) << i;
+        }
+        for (int k = 1; k <= N / 2; ++k)
+            ASSERT_TRUE(std::isfinite(Magnitudes[k])) << k;
+    }
+}
+
 TEST_F(Spectrum, AveragingConvergesByOneKthPerStep) {
     AverageFactor = 4;
     form.Priv = 1;
@@ -368,13 +387,12 @@ TEST_F(Spectrum, ExitingReleasesTheTablesAndStopsTheSteps) {
     Exiting = true;
     Step();
     EXPECT_FALSE(HannTable);
-    EXPECT_FALSE(FftInput);
     EXPECT_EQ(Magnitudes[100], 0.0f);
     Step();
     EXPECT_EQ(Magnitudes[100], 0.0f);
     Exiting = false;
     Step();
-    EXPECT_TRUE(HannTable && FftInput);
+    EXPECT_TRUE(HannTable);
     EXPECT_GT(Magnitudes[100], 0.0f);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class SoundBuffers : public ::testing::Test {
@@ -60,6 +62,34 @@ TEST_F(SoundBuffers, FreeReleasesEverythingAndASecondFreeDoesNothing) {
     FreeBuffers();
     EXPECT_FALSE(BuffersAllocated);
     EXPECT_EQ(AllocatedSize, 2048) << "the size of the buffers last made is kept";
+}
+
+TEST_F(SoundBuffers, BuffersMadeAgainStartEmptyWhateverTheOldOnesHeld) {
+    std::vector<float> samples(512, 0.5f);
+    for (int size : {2048, 2048, 4096, 2048}) {
+        SCOPED_TRACE(size);
+        SpecSize = size;
+        ASSERT_TRUE(AllocBuffers());
+        ASSERT_EQ(FftRing->Size(), size);
+        EXPECT_EQ(Fifo->Count(), 0);
+        std::vector<float> ring(size, -1.0f);
+        ASSERT_TRUE(FftRing->ReadAll(ring.data()));
+        EXPECT_EQ(ring, std::vector<float>(size, 0.0f));
+        for (int k = 0; k < size / 2 + 1024; ++k) {
+            ASSERT_EQ(Magnitudes[k], 0.0f);
+            ASSERT_EQ(Averages[k], 0.0f);
+        }
+        // Fill everything before the buffers go.
+        for (int i = 0; i < 8; ++i) {
+            ASSERT_TRUE(Fifo->Put(samples.data(), 512));
+            ASSERT_TRUE(FftRing->Put(samples.data(), 512));
+        }
+        ASSERT_TRUE(Fifo->Get(samples.data(), 512));
+        std::fill_n(Magnitudes.get(), size / 2 + 1024, 3.0f);
+        std::fill_n(Averages.get(), size / 2 + 1024, 3.0f);
+        FreeBuffers();
+        EXPECT_FALSE(Fifo || FftRing || Magnitudes || Averages);
+    }
 }
 
 TEST_F(SoundBuffers, AFailedAllocLeavesNothingMade) {
