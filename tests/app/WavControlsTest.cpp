@@ -418,6 +418,24 @@ TEST_F(WavControls, TheReplayButtonPlaysTheFileAgainFromItsStart) {
     EXPECT_FALSE(form->Running.load());
 }
 
+TEST_F(WavControls, EveryReplayCountsEachBlockOfTheFile) {
+    // The counts start from zero before the replay thread can read its first block, so that
+    // no block is lost from them; each run of the replay button starts them again.
+    constexpr int blocks = 12;
+    WriteFile(folder / "short.wav", ToneWav(1000, blocks));
+    ASSERT_TRUE(ReplayToTheEnd(folder / "short.wav"));
+    for (int run = 0;; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(int(ReplayBlockCount), blocks);
+        EXPECT_EQ(int(ReplayedSamples), blocks * ReplayBlockSamples);
+        if (run == 4) break;
+        form->BFull->Click();
+        form->BReplay->Click();
+        ASSERT_TRUE(form->Running.load());
+        ASSERT_TRUE(ReplayEnds());
+    }
+}
+
 TEST_F(WavControls, TheProcessingStepHandlesNoMessagesDuringFullSpeedReplay) {
     form->ReplayPath = folder / "any.wav";
     form->FullSpeedReplay = 1;
