@@ -436,6 +436,26 @@ TEST_F(WavControls, EveryReplayCountsEachBlockOfTheFile) {
     }
 }
 
+TEST_F(WavControls, ARecordedReplayGoesOnThroughModeChanges) {
+    // The replay and processing threads run on through the change (its blocks are dropped)
+    // while the factors they read are set; the recording of the replay goes on too.
+    WriteFile(folder / "long.wav", ToneWav(1000, 3000));
+    Save(folder / "copy.wav", {"0"});
+    OpenReplay(folder / "long.wav");
+    for (TMenuItem* item : {form->RES357, form->N03secdots1, form->RES179, form->N10secdots1}) {
+        SCOPED_TRACE(item->Caption());
+        const int before = ReplayBlockCount;
+        item->Click();
+        EXPECT_TRUE(item->Checked);
+        EXPECT_FALSE(ModeChanging);
+        ASSERT_TRUE(form->Running.load());
+        ASSERT_TRUE(PumpEventsUntil([&] { return ReplayBlockCount >= before + 3; }, 20s));
+    }
+    EXPECT_EQ(form->WavState.load(), 2);
+    form->BStop->Click();
+    EXPECT_GT(HeaderOf(folder / "copy.wav").data, 0u);
+}
+
 TEST_F(WavControls, TheProcessingStepHandlesNoMessagesDuringFullSpeedReplay) {
     form->ReplayPath = folder / "any.wav";
     form->FullSpeedReplay = 1;
