@@ -54,6 +54,10 @@ void TMainForm::StartAcquisition() {
 
     if (!ReplayPath.empty()) {
         if (GetBufferThread) EndWorker(GetBufferThread, GetBufferQuitEvent);
+        // Counted from zero before the replay thread exists: once it runs, it may read its
+        // first block at any moment, and a later reset would lose that block from the count.
+        ReplayBlockCount = 0;
+        ReplayedSamples = 0;
         GetBufferThread = new TGetBuffer(false);
         GetBufferThread->Start();
         FreeBuffers();
@@ -68,8 +72,6 @@ void TMainForm::StartAcquisition() {
         WavReadTimer->Interval = BFull->Down ? 5 : 86;
         WavReadTimer->Enabled = true;
         SetEvent(WavReadEvent);
-        ReplayBlockCount = 0;
-        ReplayedSamples = 0;
     } else {
         NewFFTData = false;
         if (IsVirtualDevice(CardChoice.DeviceName)) {

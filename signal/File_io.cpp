@@ -25,7 +25,7 @@ std::atomic<bool> Replaying{false};
 bool ReplayEightBit = false;
 int ReplaySampleCount = 0;
 Ipp16s ReplayBlock[ReplayBlockSamples] = {};
-int ReplayBlockCount = 0;
+std::atomic<int> ReplayBlockCount{0};
 
 namespace {
 
@@ -398,10 +398,10 @@ void TGetBuffer::Execute() {
             std::copy(block, block + ReplayBlockSamples, ReplayBlock);
             replayBlockPending = true;
         }
-        ++ReplayBlockCount;
+        const int blocks = ++ReplayBlockCount;
         // A file of more than 2^31 samples holds the count at its largest instead of wrapping.
-        ReplayedSamples = static_cast<int>(std::min<long long>(
-            static_cast<long long>(ReplayBlockCount) * ReplayBlockSamples, INT_MAX));
+        ReplayedSamples = static_cast<int>(
+            std::min<long long>(static_cast<long long>(blocks) * ReplayBlockSamples, INT_MAX));
         SetEvent(MainForm->SamplesReadyEvent);
 
         if (MainForm->FullSpeedReplay == 1) {

@@ -55,7 +55,7 @@ extern std::atomic<bool> Replaying;
 extern bool ReplayEightBit;
 extern int ReplaySampleCount;
 extern Ipp16s ReplayBlock[ReplayBlockSamples]; // the block last read
-extern int ReplayBlockCount;                   // blocks read since the last start
+extern std::atomic<int> ReplayBlockCount;      // blocks read since the last start (replay thread)
 
 // 0: the file is open for replay; 1: refused, after a warning box. A refused file stays closed
 // and Replaying keeps its value.

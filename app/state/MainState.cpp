@@ -16,8 +16,9 @@ std::string IPAddress = "127.0.0.1";
 int PortNumOut = 5678, PortNumIn = 8765;
 std::string Server, userName, Password, Directory;
 
-int Decim1 = 8, Decim2 = 16;
-bool ResMode = false;
+int Decim1 = 8;
+std::atomic<int> Decim2{16};
+std::atomic<bool> ResMode{false};
 double SampleRate = 48000, CorrectedRate = 48000;
 int StreamRate = 48000;
 double ShiftFreq = 0;

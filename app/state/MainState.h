@@ -62,7 +62,7 @@ public:
     TMainFormState& operator=(const TMainFormState&) = delete;
 
     // ---- settings held by the main form (named after their INI keys) ----
-    int QRSMode = 5;
+    std::atomic<int> QRSMode{5}; // read by the processing thread (a recording in CW ends)
     int Speed = 2;
     int FRange = 0;
     double UsrFreq = 600;
@@ -245,8 +245,12 @@ extern std::string IPAddress;
 extern int PortNumOut, PortNumIn;
 extern std::string Server, userName, Password, Directory;
 
-extern int Decim1, Decim2;
-extern bool ResMode;
+// The factors of the signal chain, read by the processing thread with every block. Acquisition
+// from the sound card is stopped before any of them changes. A replay runs on through a mode
+// change, its blocks dropped meanwhile: the factors that its blocks read are atomic.
+extern int Decim1;
+extern std::atomic<int> Decim2;
+extern std::atomic<bool> ResMode;
 extern double SampleRate, CorrectedRate;
 extern int StreamRate;
 extern double ShiftFreq;

@@ -33,21 +33,24 @@ constexpr std::array<TModeRow, 12> Rows{{
 
 // SetMode's steps 2 and 3 and its last ones, shared with the band view's set-up for a new
 // mode: acquisition from the sound card stops around the change, a replay runs on while
-// ModeChanging makes its blocks drop, and the buffers are made again for the new size.
+// ModeChanging makes its blocks drop, and the buffers are made again for the new size. The
+// processing thread reads the mode's factors with every block of the card, so the bracket is
+// opened before they change.
 class TModeChangeBracket {
 public:
     TModeChangeBracket(TMainFormState& form, TChoiceWindow& window)
-        : form_(form), running_(form.Running), fromCard_(form.ReplayPath.empty()) {
+        : form_(form), window_(window), running_(form.Running), fromCard_(form.ReplayPath.empty()) {
         if (running_ && fromCard_) window.StopAcquisition(false);
-        buffersMade_ = window.RemakeBuffers();
-        if (!buffersMade_) {
-            WarnBox("No memory for sound buffers!");
-            form.Close();
-            form.ApplicationTerminate();
-        }
     }
-    // False: the program is ending; nothing may use the missing buffers.
-    bool BuffersMade() const { return buffersMade_; }
+    // For the current SpecSize. False: the program is ending; nothing may use the missing
+    // buffers.
+    bool RemakeBuffers() {
+        if (window_.RemakeBuffers()) return true;
+        WarnBox("No memory for sound buffers!");
+        form_.Close();
+        form_.ApplicationTerminate();
+        return false;
+    }
     void Finish() {
         form_.TickAligned = false; // the ticks align to the clock again
         TickSeconds = 0;
@@ -58,8 +61,8 @@ public:
 
 private:
     TMainFormState& form_;
+    TChoiceWindow& window_;
     bool running_, fromCard_;
-    bool buffersMade_ = false;
 };
 
 // The band view's rates and horizontal ruler: 4096 points over the mode's base band.
@@ -74,11 +77,10 @@ std::pair<double, double> SetBandViewRates(TMainFormState& form) {
 
 // A mode chosen while band view is on: the band view is set up again with the new mode's
 // rates, so that processing goes on (ModeChanging is lowered) and the ruler matches.
-TBandViewSetup SetUpBandViewMode(TMainFormState& form, TChoiceWindow& window,
+TBandViewSetup SetUpBandViewMode(TMainFormState& form, TModeChangeBracket& bracket,
                                  const TViewControls& controls) {
     TBandViewSetup setup;
-    TModeChangeBracket bracket(form, window);
-    if (!bracket.BuffersMade()) {
+    if (!bracket.RemakeBuffers()) {
         setup.Ending = true;
         return setup;
     }
@@ -88,6 +90,48 @@ TBandViewSetup SetUpBandViewMode(TMainFormState& form, TChoiceWindow& window,
     form.BinSizeText = setup.BinSizeLabel = BinSizeLabel(SRate, SpecSize);
     bracket.Finish();
     return setup;
+}
+
+// SetMode (FFT size, processed rate), for the normal layout, inside the bracket that stopped
+// acquisition from the sound card: remakes the buffers, sets SpecSize, HVStyle 'H', SRate,
+// ProcessedRate, BinWidth, VFInizio = DisplayStart centred on VMId, AutoTickInterval and
+// TickInterval, FullScaleRef, BinSizeText, CaptInt (when the capture question is answered Yes),
+// TickAligned, TickSeconds; restarts acquisition (BStartStopClick, FFT_Timer enabled) when it
+// ran; lowers ModeChanging.
+TModeView SetMode(TMainFormState& form, TModeChangeBracket& bracket, int specSize, double rate,
+                  const TViewControls& controls) {
+    TModeView view;
+    SpecSize = specSize;
+    if (!bracket.RemakeBuffers()) {
+        view.Ending = true;
+        return view;
+    }
+    view.RestoreGramH = form.HVStyle == 'V';
+    form.HVStyle = 'H';
+    SRate = rate;
+    form.ProcessedRate = SRate;
+    form.BinWidth = form.ProcessedRate / SpecSize;
+
+    // Centre the view on VMId; the slider spans the starts from 0 to the highest one.
+    const double start = std::max(0.0, form.VMId - (form.GramHeight / 2) * form.BinWidth);
+    const double max = controls.FSliderMax;
+    const double wanted =
+        std::trunc(start * max / (form.ProcessedRate / 2 - form.GramHeight * form.BinWidth) + 0.5);
+    view.FSliderPosition = std::isfinite(wanted) && wanted >= 0 && wanted <= max
+                               ? static_cast<int>(wanted)
+                               : controls.FSliderPosition; // the slider keeps its position
+    // The slider's change handler puts a CW (NDB) view back to 0 Hz at once.
+    const int held = form.QRSMode == CWMode ? 0 : view.FSliderPosition;
+    form.VFInizio = form.DisplayStart =
+        held / max * (form.ProcessedRate / 2 - controls.VFreqHeight * form.BinWidth);
+
+    view.Speed = ApplyModeSpeed(form, controls.FFTInterval);
+    form.FullScaleRef = FullScaleFor(SpecSize);
+    if (form.Capturing && AskScreenful("The QRSS mode"))
+        form.CaptInt = ScreenfulSeconds(view.Speed.FFTInterval, form.GramWidth);
+    form.BinSizeText = view.BinSizeLabel = BinSizeLabel(SRate, SpecSize);
+    bracket.Finish();
+    return view;
 }
 
 } // namespace
@@ -145,55 +189,20 @@ TModeChoice ChooseMode(TMainFormState& form, TChoiceWindow& window, int qrsMode,
     }
     ModeChanging = true;
     choice.MarkedMode = qrsMode;
+    // CW (NDB) shows base band only; the range handlers keep Decim1 at the card rate / 12000.
+    // The base-band item stops acquisition for good, as every range item does.
+    if (cw && form.FRange != BaseBandRange) choice.BaseBand = ChooseBaseBand(form, window);
+    TModeChangeBracket bracket(form, window);
     ResMode = row->ResMode;
     form.QRSMode = qrsMode;
     if (!cw || AutoRate) SampleRate = CorrectedRate;
     Decim1 = FirstDecimation(StreamRate, qrsMode);
     Decim2 = row->Decim2;
-    // CW (NDB) shows base band only; the range handlers keep Decim1 at the card rate / 12000.
-    if (cw && form.FRange != BaseBandRange) choice.BaseBand = ChooseBaseBand(form, window);
     if (!form.BandView)
-        choice.View = SetMode(form, window, row->SpecSize, row->SRate, controls);
+        choice.View = SetMode(form, bracket, row->SpecSize, row->SRate, controls);
     else
-        choice.BandView = SetUpBandViewMode(form, window, controls);
+        choice.BandView = SetUpBandViewMode(form, bracket, controls);
     return choice;
-}
-
-TModeView SetMode(TMainFormState& form, TChoiceWindow& window, int specSize, double rate,
-                  const TViewControls& controls) {
-    TModeView view;
-    SpecSize = specSize;
-    TModeChangeBracket bracket(form, window);
-    if (!bracket.BuffersMade()) {
-        view.Ending = true;
-        return view;
-    }
-    view.RestoreGramH = form.HVStyle == 'V';
-    form.HVStyle = 'H';
-    SRate = rate;
-    form.ProcessedRate = SRate;
-    form.BinWidth = form.ProcessedRate / SpecSize;
-
-    // Centre the view on VMId; the slider spans the starts from 0 to the highest one.
-    const double start = std::max(0.0, form.VMId - (form.GramHeight / 2) * form.BinWidth);
-    const double max = controls.FSliderMax;
-    const double wanted =
-        std::trunc(start * max / (form.ProcessedRate / 2 - form.GramHeight * form.BinWidth) + 0.5);
-    view.FSliderPosition = std::isfinite(wanted) && wanted >= 0 && wanted <= max
-                               ? static_cast<int>(wanted)
-                               : controls.FSliderPosition; // the slider keeps its position
-    // The slider's change handler puts a CW (NDB) view back to 0 Hz at once.
-    const int held = form.QRSMode == CWMode ? 0 : view.FSliderPosition;
-    form.VFInizio = form.DisplayStart =
-        held / max * (form.ProcessedRate / 2 - controls.VFreqHeight * form.BinWidth);
-
-    view.Speed = ApplyModeSpeed(form, controls.FFTInterval);
-    form.FullScaleRef = FullScaleFor(SpecSize);
-    if (form.Capturing && AskScreenful("The QRSS mode"))
-        form.CaptInt = ScreenfulSeconds(view.Speed.FFTInterval, form.GramWidth);
-    form.BinSizeText = view.BinSizeLabel = BinSizeLabel(SRate, SpecSize);
-    bracket.Finish();
-    return view;
 }
 
 TBandViewChoice ToggleBandView(TMainFormState& form, TChoiceWindow& window,

@@ -76,21 +76,15 @@ struct TModeChoice {
     std::optional<TBandViewSetup> BandView; // band view on: the band view was set up again
 };
 
-// A mode item (RES44Click ... N960secdots1Click, by QRSMode). Raises ModeChanging, sets
-// ResMode, QRSMode, SampleRate (= CorrectedRate; in CW (NDB) only when AutoRate), Decim1 and
-// Decim2; CW (NDB) in a shifted range runs the base-band item first; then SetMode, or in band
-// view the band view's set-up with the new rates. ModeChanging is low again when it returns,
+// A mode item (RES44Click ... N960secdots1Click, by QRSMode). Raises ModeChanging; CW (NDB) in
+// a shifted range runs the base-band item first; stops acquisition from the sound card, then
+// sets ResMode, QRSMode, SampleRate (= CorrectedRate; in CW (NDB) only when AutoRate), Decim1
+// and Decim2; then SetMode (FFT size, processed rate: the buffers made again, the view centred
+// on VMId, the speed, ticks and bin size), or in band view the band view's set-up with the new
+// rates; acquisition starts again when it ran. ModeChanging is low again when it returns,
 // unless the program is ending.
 TModeChoice ChooseMode(TMainFormState& form, TChoiceWindow& window, int qrsMode,
                        const TViewControls& controls);
-
-// SetMode (FFT size, processed rate), for the normal layout: stops acquisition from the sound
-// card, remakes the buffers, sets SpecSize, HVStyle 'H', SRate, ProcessedRate, BinWidth,
-// VFInizio = DisplayStart centred on VMId, AutoTickInterval and TickInterval, FullScaleRef,
-// BinSizeText, CaptInt (when the capture question is answered Yes), TickAligned, TickSeconds;
-// restarts acquisition (BStartStopClick, FFT_Timer enabled) when it ran; lowers ModeChanging.
-TModeView SetMode(TMainFormState& form, TChoiceWindow& window, int specSize, double rate,
-                  const TViewControls& controls);
 
 // What the band-view switch did.
 struct TBandViewChoice {

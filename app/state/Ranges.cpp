@@ -155,9 +155,10 @@ TRangeChoice ChooseUserFreq(TMainFormState& form, TChoiceWindow& window, const s
 }
 
 void ChooseAutoRate(TMainFormState& form, TChoiceWindow& window) {
+    // Stopped first: the processing thread reads SampleRate with every block of the card.
+    window.StopAcquisition(true);
     // Not corrected: the next range or mode item applies the calibration factor.
     SampleRate = form.NominalRate;
-    window.StopAcquisition(true);
     AutoRate = true;
 }
 

@@ -77,7 +77,8 @@ enum TKeyFlags : unsigned {
     Cut127 = 1u << 4,        // texts cut to 127 characters
 };
 
-using THolder = std::variant<std::monostate, int*, bool*, double*, float*, std::string*, char*>;
+using THolder = std::variant<std::monostate, int*, std::atomic<int>*, bool*, double*, float*,
+                             std::string*, char*>;
 
 // A check that a read number must pass, else the key takes its default for a missing key.
 using TValidNumber = bool (*)(double);
@@ -198,6 +199,7 @@ std::vector<TSettingKey> KeyTable(TMainFormState& s, TWindowSettings& window,
 
 void SetNumber(const THolder& holder, double value) {
     if (auto p = std::get_if<int*>(&holder)) **p = TruncToInt(value);
+    if (auto p = std::get_if<std::atomic<int>*>(&holder)) **p = TruncToInt(value);
     if (auto p = std::get_if<bool*>(&holder)) **p = value != 0;
     if (auto p = std::get_if<double*>(&holder)) **p = value;
     if (auto p = std::get_if<float*>(&holder)) **p = static_cast<float>(value);
@@ -205,6 +207,7 @@ void SetNumber(const THolder& holder, double value) {
 
 double GetNumber(const THolder& holder) {
     if (auto p = std::get_if<int*>(&holder)) return **p;
+    if (auto p = std::get_if<std::atomic<int>*>(&holder)) return **p;
     if (auto p = std::get_if<bool*>(&holder)) return **p ? 1 : 0;
     if (auto p = std::get_if<double*>(&holder)) return **p;
     if (auto p = std::get_if<float*>(&holder)) return **p;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -32,10 +33,22 @@ std::vector<float> CarrierInNoise(double frequency, double seconds, int rate = 4
     return samples;
 }
 
-class MainWindowPicture : public MainWindowFixture {};
+class MainWindowPicture : public MainWindowFixture {
+protected:
+    // PortAudio ends before the JACK server under it: a client whose server vanished ends its
+    // threads by itself, and nobody joins them then.
+    void TearDown() override {
+        MainWindowFixture::TearDown();
+        EndPortAudio();
+        rig.reset();
+    }
+
+    std::unique_ptr<TSoundRig> rig;
+};
 
 TEST_F(MainWindowPicture, ACarrierDrawsItsTraceOnTheWaterfallAtItsFrequency) {
-    TSoundRig rig({48000, {{InputA, CarrierInNoise(820, 90)}}, {}, true});
+    rig = std::make_unique<TSoundRig>(
+        TRigOptions{48000, {{InputA, CarrierInNoise(820, 90)}}, {}, true});
     ASSERT_EQ(Pa_Initialize(), paNoError);
     const int device = DeviceIndex(InputA);
     EndPortAudio();

@@ -281,9 +281,9 @@ protected:
     void Scramble() {
         form.TopPos = form.LeftPos = form.SpTopPos = form.SpLeftPos = -99;
         FlagsUnlikeTheirDefaults();
+        form.QRSMode = -99;
         for (int* value : {&form.FRange,
                            &UsrRate,
-                           &form.QRSMode,
                            &form.Speed,
                            &form.Ticks,
                            &form.TickInt,

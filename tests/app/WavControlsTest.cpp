@@ -418,6 +418,44 @@ TEST_F(WavControls, TheReplayButtonPlaysTheFileAgainFromItsStart) {
     EXPECT_FALSE(form->Running.load());
 }
 
+TEST_F(WavControls, EveryReplayCountsEachBlockOfTheFile) {
+    // The counts start from zero before the replay thread can read its first block, so that
+    // no block is lost from them; each run of the replay button starts them again.
+    constexpr int blocks = 12;
+    WriteFile(folder / "short.wav", ToneWav(1000, blocks));
+    ASSERT_TRUE(ReplayToTheEnd(folder / "short.wav"));
+    for (int run = 0;; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(int(ReplayBlockCount), blocks);
+        EXPECT_EQ(int(ReplayedSamples), blocks * ReplayBlockSamples);
+        if (run == 4) break;
+        form->BFull->Click();
+        form->BReplay->Click();
+        ASSERT_TRUE(form->Running.load());
+        ASSERT_TRUE(ReplayEnds());
+    }
+}
+
+TEST_F(WavControls, ARecordedReplayGoesOnThroughModeChanges) {
+    // The replay and processing threads run on through the change (its blocks are dropped)
+    // while the factors they read are set; the recording of the replay goes on too.
+    WriteFile(folder / "long.wav", ToneWav(1000, 3000));
+    Save(folder / "copy.wav", {"0"});
+    OpenReplay(folder / "long.wav");
+    for (TMenuItem* item : {form->RES357, form->N03secdots1, form->RES179, form->N10secdots1}) {
+        SCOPED_TRACE(item->Caption());
+        const int before = ReplayBlockCount;
+        item->Click();
+        EXPECT_TRUE(item->Checked);
+        EXPECT_FALSE(ModeChanging);
+        ASSERT_TRUE(form->Running.load());
+        ASSERT_TRUE(PumpEventsUntil([&] { return ReplayBlockCount >= before + 3; }, 20s));
+    }
+    EXPECT_EQ(form->WavState.load(), 2);
+    form->BStop->Click();
+    EXPECT_GT(HeaderOf(folder / "copy.wav").data, 0u);
+}
+
 TEST_F(WavControls, TheProcessingStepHandlesNoMessagesDuringFullSpeedReplay) {
     form->ReplayPath = folder / "any.wav";
     form->FullSpeedReplay = 1;
