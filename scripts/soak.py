@@ -479,6 +479,8 @@ def run(args):
             % (cycles, " ".join("%s/%d" % c for c in CYCLE), FINAL_HEALTHY))
 
         samples = []  # (time, (rss, threads, fds))
+        series = open(os.path.join(folder, "resources.csv"), "w")
+        series.write("seconds,phase,rss_kb,threads,fds\n")
         stop_checks = []
         acquisition_on = True
         for phase, start, end in schedule:
@@ -505,6 +507,8 @@ def run(args):
                 status = program.status()
                 if status:
                     samples.append((now, status))
+                    series.write("%.1f,%s,%d,%d,%d\n" % ((now - started, phase) + status))
+                    series.flush()
                 captures.poll()
                 csv.poll()
                 count, last_line = station.since()
@@ -681,7 +685,8 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--beacon", required=True)
     parser.add_argument("--seconds", type=float, default=3600)
-    parser.add_argument("--warmup", type=float, default=12)
+    parser.add_argument("--warmup", type=float, default=12,
+                        help="seconds before the faults begin and the resources are compared")
     parser.add_argument("--capture", type=int, default=3, help="seconds between captures")
     parser.add_argument("--log-interval", type=int, default=0,
                         help="seconds between CSV lines (0: every line)")

@@ -116,6 +116,8 @@ void TDoFTPWork::Execute() {
             upload = std::move(request_);
             requested_ = false;
         }
+        // A capture may abort this upload as soon as it sees it busy, even before it connects.
+        ftp_.ResetAbort();
         FtpBusy = true;
         try {
             Work(upload);

@@ -72,9 +72,8 @@ template <class F> void TIdFTP::Guarded(F&& operation) {
 
 void TIdFTP::Connect() {
     Disconnect(false);
-    abortWakeup_.Clear();
-    aborted_ = false;
     lastReply_ = {};
+    if (aborted_) throw EIdOperationAborted("FTP connection aborted");
     if (TransferType != ftBinary) throw EIdException("Only binary FTP transfers are supported");
     try {
         const sockaddr_in address = IdResolveIPv4(Host, port_);
@@ -193,6 +192,11 @@ void TIdFTP::EndAbortedTransfer(TIdHandle& data) {
 void TIdFTP::Abort() {
     aborted_ = true;
     abortWakeup_.Raise();
+}
+
+void TIdFTP::ResetAbort() {
+    abortWakeup_.Clear();
+    aborted_ = false;
 }
 
 void TIdFTP::Disconnect(bool ANotifyPeer) {

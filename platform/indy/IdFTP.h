@@ -84,10 +84,14 @@ public:
     // exceptions for a local file that cannot be read and for network failures. When Abort
     // ends the transfer, Put returns normally; the connection is then closed.
     void Put(const std::string& ASourceFile, const std::string& ADestFile, bool AAppend = false);
-    // Callable from any thread: ends the operation that runs (or the next one, until the next
-    // Connect). A transfer is ended on the server with ABOR, its data connection is reset, and
+    // Callable from any thread: ends the operation that runs, and every later one until
+    // ResetAbort. A transfer is ended on the server with ABOR, its data connection is reset, and
     // the control connection is closed; Connect and the commands throw EIdOperationAborted.
     void Abort();
+    // Forgets an abort, for the next piece of work. Its owner calls it before it lets other
+    // threads know that work has begun, so that an abort they give for that work is never lost
+    // in between.
+    void ResetAbort();
     // With ANotifyPeer: QUIT (its reply waited for at most QuitWaitMs), then close; without:
     // close at once. Never throws.
     void Disconnect(bool ANotifyPeer = true);

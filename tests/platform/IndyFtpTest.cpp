@@ -405,6 +405,7 @@ TEST_F(IndyFtp, KeepAliveIsOnWhileATransferRuns) {
         f.WaitForStop();
     });
     ftp.Port = second.Port();
+    ftp.ResetAbort();
     ftp.Connect();
     ftp.Put(local / "k.jpg", "k.jpg");
     EXPECT_EQ(timerOf(second.ClientPort()).first, 0) << "keep-alive after the transfer";
@@ -559,22 +560,28 @@ TEST(IndyFtpStall, AServerThatSaysNothingEndsTheWaitAfterTheReadTimeout) {
     EXPECT_FALSE(ftp.Connected());
 }
 
-TEST(IndyFtpStall, AnAbortBetweenOperationsEndsTheNextOneAndAConnectForgetsIt) {
+TEST(IndyFtpStall, AnAbortEndsTheNextOperationsUntilItIsReset) {
     TempFolder local;
     TFtpServer server;
     WriteFile(local / "a.jpg", "a");
     TIdFTP ftp;
     SetUpLikeTheForm(ftp, server.Port(), server.User(), server.Password());
-    ftp.Abort(); // before any connection: forgotten by Connect
+    ftp.Abort(); // before the connection: the work it was given for has begun
+    EXPECT_THROW(ftp.Connect(), EIdOperationAborted);
+    EXPECT_FALSE(ftp.Connected());
+    ftp.ResetAbort();
     ftp.Connect();
     ftp.Abort();
     EXPECT_THROW(ftp.ChangeDir("/"), EIdOperationAborted);
     EXPECT_FALSE(ftp.Connected());
+    EXPECT_THROW(ftp.Connect(), EIdOperationAborted);
+    ftp.ResetAbort();
     ftp.Connect();
     ftp.Abort();
     EXPECT_NO_THROW(ftp.Put(local / "a.jpg", "a.jpg"));
     EXPECT_FALSE(ftp.Connected());
     EXPECT_FALSE(fs::exists(server.Home() + "/a.jpg"));
+    ftp.ResetAbort();
     ftp.Connect();
     ftp.Put(local / "a.jpg", "a.jpg");
     EXPECT_EQ(ReadFile(server.Home() + "/a.jpg"), "a");
