@@ -61,6 +61,7 @@ CYCLE = [
 ]
 FINAL_HEALTHY = 14
 SETTLE = 4.0  # seconds after a fault before uploads must work again
+SETTLE_START = 12.0  # seconds of a healthy start before the first fault
 UPLOAD_WITHIN = 5.0  # seconds from a capture to its upload's end
 HANG_LIMIT = 20.0  # seconds without a line or a capture while acquisition runs
 
@@ -460,8 +461,9 @@ def run(args):
         log("first UDP line %.1f s after the start" % first_line)
 
         schedule = []  # (phase, start, end) in monotonic time
-        t = time.monotonic() + args.warmup
-        schedule.append(("warm-up", time.monotonic(), t))
+        t = time.monotonic() + SETTLE_START
+        schedule.append(("start", time.monotonic(), t))
+        baseline_from = started + args.warmup
         # Whole cycles only (at least one), then the last healthy stretch.
         cycle = sum(seconds for _, seconds in CYCLE)
         cycles = max(1, int((started + args.seconds - FINAL_HEALTHY - t) // cycle))
@@ -575,11 +577,13 @@ def run(args):
                 failures.append("no upload in the healthy stretch after %s" % fault)
 
         # Memory, threads and descriptors: the first healthy stretch after the warm-up against
-        # the last one, with the file log on (before the first stop) and off (after it).
+        # the last one, with the file log on (before the first stop) and off (after it). The
+        # warm-up runs the faults too, so that the allocator's pools have met every pattern of
+        # use (two captures' pictures alive at once, say) before the baseline is taken.
         first_stop = next((s for p, s, e in schedule if p == "acquisition-stopped"), None)
         groups = {"log on": [], "log off": []}
         for phase, start, end in schedule:
-            if phase == "healthy":
+            if phase == "healthy" and start >= baseline_from:
                 on = first_stop is None or end <= first_stop
                 groups["log on" if on else "log off"].append((start, end))
         resources = {}
@@ -634,8 +638,18 @@ def run(args):
             failures.append('"LastUsed" was not saved at the exit')
         csv.poll()
 
+        # Resident memory every tenth of the run, to show how it settles.
+        marks = []
+        for k in range(11):
+            at = started + (samples[-1][0] - started) * k / 10 if samples else started
+            near = min(samples, key=lambda s: abs(s[0] - at), default=None)
+            if near:
+                marks.append([round(near[0] - started), near[1][0]])
+
         report = {
             "seconds": round(time.monotonic() - started),
+            "warmup_s": args.warmup,
+            "rss_kb_over_time": marks,
             "first_udp_line_s": round(first_line, 1),
             "phases": len(schedule),
             "captures": len(captures.seen),
@@ -685,8 +699,8 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--beacon", required=True)
     parser.add_argument("--seconds", type=float, default=3600)
-    parser.add_argument("--warmup", type=float, default=12,
-                        help="seconds before the faults begin and the resources are compared")
+    parser.add_argument("--warmup", type=float, default=20,
+                        help="seconds, faults included, before the resources' baseline")
     parser.add_argument("--capture", type=int, default=3, help="seconds between captures")
     parser.add_argument("--log-interval", type=int, default=0,
                         help="seconds between CSV lines (0: every line)")
