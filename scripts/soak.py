@@ -555,7 +555,8 @@ def run(args):
             if phase != "healthy":
                 continue
             uploads_here = [u for u in uploads if start <= u <= end]
-            if index > 0 and schedule[index - 1][0].startswith("ftp-"):
+            # After any fault (a stop of acquisition too), captures and uploads come back.
+            if index > 0 and schedule[index - 1][0] not in ("start", "healthy"):
                 faults_recovered.append((schedule[index - 1][0], len(uploads_here)))
             for seen in sorted(captures.seen.values()):
                 if not (start + SETTLE <= seen <= end - UPLOAD_WITHIN):

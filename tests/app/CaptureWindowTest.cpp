@@ -479,6 +479,27 @@ TEST_F(Capture, TheTickCapturesEveryIntervalWhileCapturing) {
     EXPECT_THAT(Files(), ElementsAre("qrss0000.png", "qrss0001.png", "qrss0002.png"));
 }
 
+// A stop (a remote STOP, say) that ends the capture thread while a grab waits for it drops the
+// grab; the next acquisition must still capture.
+TEST_F(Capture, AGrabLeftUnsavedByAStopDoesNotHoldBackTheNextCaptures) {
+    Make();
+    SetUpCapture(2);
+    form->CaptInt = 3;
+    StartCaptureThread();
+    form->CaptureBusy = true; // handed over, its thread told to end before it saved it
+    StopCaptureThread();
+    EXPECT_FALSE(form->CaptureBusy);
+
+    StartCaptureThread();
+    form->CaptLedClick(form);
+    for (int s = 0; s <= 3; ++s) {
+        SetClock(Time(14, 5, s));
+        Tick();
+        ASSERT_TRUE(WaitSaved());
+    }
+    EXPECT_THAT(Files(), ::testing::Not(IsEmpty()));
+}
+
 TEST_F(Capture, TenMinuteCapturesAlignToTheClockOnce) {
     Make();
     SetUpCapture(2);
@@ -548,8 +569,7 @@ TEST_F(Capture, EnableIsRefusedWithAFieldEmpty) {
         EXPECT_EQ(FTPForm->LUpload->Caption(), "Upload is disabled");
         // The field the window gives the focus to (offscreen no window is active).
         QWidget* focus = FTPForm->Widget()->focusWidget();
-        EXPECT_TRUE(focus == (FTPForm->*c.focus)->Widget() ||
-                    focus == (FTPForm->*c.focus)->Line())
+        EXPECT_TRUE(focus == (FTPForm->*c.focus)->Widget() || focus == (FTPForm->*c.focus)->Line())
             << "focus on the first empty field";
     }
     // All filled: enabled; a second click disables.
