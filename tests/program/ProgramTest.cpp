@@ -34,15 +34,6 @@ std::string Settings(int device, const std::string& name, bool autoRun) {
     return ini.str();
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 class Program : public ::testing::Test {
 protected:
     void StartRig() {

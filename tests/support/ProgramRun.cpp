@@ -54,7 +54,9 @@ std::string TProgramRun::ReadFile(const std::string& name) const {
     return text.str();
 }
 
-bool TProgramRun::Exists(const std::string& name) const { return fs::exists(folder_ / name); }
+bool TProgramRun::Exists(const std::string& name) const {
+    return fs::exists(folder_ / name);
+}
 
 void TProgramRun::Start(const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment) {
@@ -99,7 +101,9 @@ bool TProgramRun::GroupAlive() const {
     return ::kill(-group, 0) == 0 || errno != ESRCH;
 }
 
-std::string TProgramRun::ErrorOutput() const { return ReadFile("stderr.txt"); }
+std::string TProgramRun::ErrorOutput() const {
+    return ReadFile("stderr.txt");
+}
 
 int TProgramRun::ThreadCount() const {
     if (pid_ <= 0) return 0;
@@ -108,4 +112,13 @@ int TProgramRun::ThreadCount() const {
     while (std::getline(status, line))
         if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
     return 0;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }

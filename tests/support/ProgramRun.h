@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -50,6 +51,9 @@ private:
     int status_ = -1;
     int termSignal_ = 0;
 };
+
+// Polls the condition every 50 ms until it holds (true) or the limit has passed (false).
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 // The program as the build made it.
 std::filesystem::path ProgramExecutable();
