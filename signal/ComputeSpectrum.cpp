@@ -13,7 +13,7 @@ int PlannedSize = 0;
 double PlannedShift = -999;
 int WindowSize = -1;
 IppFloatArray HannTable;
-IppComplexArray CplxIn;
+IppFloatArray WindowedBlock;
 IppComplexArray CplxOut;
 TNewestLine NewestLine;
 
@@ -22,7 +22,7 @@ namespace {
 // The transform plan: its descriptor in memory of our own, the work buffer, the order.
 IppByteArray FftSpecMemory;
 IppByteArray FftWorkBuffer;
-IppsFFTSpec_C_32fc* FftSpec = nullptr;
+IppsFFTSpec_R_32f* FftSpec = nullptr;
 int FftOrder = 0;
 
 UdpLineQueuer QueueUdpLine;
@@ -33,12 +33,12 @@ bool TablesReleased = false;
 // Makes the per-size arrays and the plan for N points; false when any of it cannot be had,
 // which leaves the step without a transform until the next set-up.
 bool MakeTransform(int n) {
-    CplxIn.reset();
+    WindowedBlock.reset();
     CplxOut.reset();
     if (n < 2 || n > MaxFftSize || (n & (n - 1)) != 0) return false;
-    CplxIn.reset(ippsMalloc_32fc(n));
-    CplxOut.reset(ippsMalloc_32fc(n));
-    if (!CplxIn || !CplxOut) return false;
+    WindowedBlock.reset(ippsMalloc_32f(n));
+    CplxOut.reset(ippsMalloc_32fc(n / 2 + 1));
+    if (!WindowedBlock || !CplxOut) return false;
     return true;
 }
 
@@ -47,7 +47,7 @@ bool MakePlan(int order) {
     FftSpecMemory.reset();
     FftWorkBuffer.reset();
     int specSize = 0, initSize = 0, workSize = 0;
-    if (ippsFFTGetSize_C_32fc(order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &specSize, &initSize,
+    if (ippsFFTGetSize_R_32f(order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &specSize, &initSize,
                               &workSize) != ippStsNoErr)
         return false;
     FftSpecMemory.reset(ippsMalloc_8u(specSize));
@@ -55,8 +55,8 @@ bool MakePlan(int order) {
     if (workSize > 0) FftWorkBuffer.reset(ippsMalloc_8u(workSize));
     if (!FftSpecMemory || (initSize > 0 && !initBuffer) || (workSize > 0 && !FftWorkBuffer))
         return false;
-    IppsFFTSpec_C_32fc* spec = nullptr;
-    if (ippsFFTInit_C_32fc(&spec, order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, FftSpecMemory.get(),
+    IppsFFTSpec_R_32f* spec = nullptr;
+    if (ippsFFTInit_R_32f(&spec, order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, FftSpecMemory.get(),
                            initBuffer.get()) != ippStsNoErr)
         return false;
     FftSpec = spec;
@@ -166,19 +166,16 @@ void ComputeSpectrum(TMainFormState& form, int points) {
     if (!FftSpec || !FftRing || FftRing->Size() != n || AllocatedSize < n) return;
 
     if (WindowSize != n) MakeHannWindow(n);
-    // The ring's copy is windowed in the first half of the transform's output array, which the
-    // transform overwrites afterwards, and goes from there into the transform's input with a
-    // zero imaginary part (a missing part is zero). At 2^23 points a work block, a copy of it
-    // and a table of zeros of their own would hold 96 MB more and cost more passes over memory
-    // at every step.
-    float* const block = &CplxOut[0].re;
+    // The block is real, so a real transform gives the half spectrum the line needs: the same
+    // bins as a complex transform with zero imaginary parts, in half the memory and about half
+    // the time (at 2^20 points the difference decides whether a replay keeps up).
+    float* const block = WindowedBlock.get();
     {
         std::lock_guard lock(form.FFTRingLock);
         FftRing->ReadAll(block);
     }
     if (form.Priv == 0) ippsMul_32f_I(HannTable.get(), block, n);
-    ippsRealToCplx_32f(block, nullptr, CplxIn.get(), n);
-    ippsFFTFwd_CToC_32fc(CplxIn.get(), CplxOut.get(), FftSpec, FftWorkBuffer.get());
+    ippsFFTFwd_RToCCS_32f(block, &CplxOut[0].re, FftSpec, FftWorkBuffer.get());
 
     std::lock_guard lock(form.SpectrumLock);
     const int half = n / 2;

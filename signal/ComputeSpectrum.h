@@ -25,8 +25,8 @@ extern int PlannedSize;     // N the transform is set up for; 0 at start
 extern double PlannedShift; // ShiftFreq at that set-up; -999 at start
 extern int WindowSize;      // points of the window table in force; -1 after every set-up
 extern IppFloatArray HannTable;
-extern IppComplexArray CplxIn;  // N complex: the windowed block, imaginary parts 0
-extern IppComplexArray CplxOut; // N complex
+extern IppFloatArray WindowedBlock; // N floats: the ring's newest N samples, windowed
+extern IppComplexArray CplxOut;     // N / 2 + 1 complex: the transform's bins, DC to Nyquist
 
 // The newest line as the step made it: a copy of its power values (those it stored in the
 // layout's array) with the start frequency, bin width and 0 dB reference they were computed

@@ -121,6 +121,8 @@ bool isAligned(const void* p) {
 constexpr std::uint32_t kFftMagic = 0x54464654;     // "TFFT"
 constexpr std::uint32_t kHilbertMagic = 0x544C4948; // "HILT"
 
+constexpr std::uint32_t kRealFftMagic = 0x52464654; // "TFFR"
+
 struct FftRecord {
     std::uint32_t magic;
     int order;
@@ -149,12 +151,10 @@ fftwf_complex* spectrumIn(Ipp8u* buffer) {
     return reinterpret_cast<fftwf_complex*>(p);
 }
 
-} // namespace
-
-IppStatus ippsFFTGetSize_C_32fc(int order, int flag, IppHintAlgorithm, int* pSpecSize,
-                                int* pSpecBufferSize, int* pBufferSize) {
+IppStatus fftGetSize(int order, int minOrder, int flag, int* pSpecSize, int* pSpecBufferSize,
+                     int* pBufferSize) {
     if (!pSpecSize || !pSpecBufferSize || !pBufferSize) return ippStsNullPtrErr;
-    if (order < 0 || order > kMaxOrder) return ippStsFftOrderErr;
+    if (order < minOrder || order > kMaxOrder) return ippStsFftOrderErr;
     if (flag != IPP_FFT_DIV_INV_BY_N && flag != IPP_FFT_NODIV_BY_ANY) return ippStsFftFlagErr;
     *pSpecSize = static_cast<int>(sizeof(FftRecord));
     *pSpecBufferSize = 0;
@@ -162,33 +162,87 @@ IppStatus ippsFFTGetSize_C_32fc(int order, int flag, IppHintAlgorithm, int* pSpe
     return ippStsNoErr;
 }
 
-IppStatus ippsFFTInit_C_32fc(IppsFFTSpec_C_32fc** ppFFTSpec, int order, int flag, IppHintAlgorithm,
-                             Ipp8u* pSpec, Ipp8u*) {
-    if (!ppFFTSpec || !pSpec) return ippStsNullPtrErr;
-    if (order < 0 || order > kMaxOrder) return ippStsFftOrderErr;
+// Writes the descriptor of a ready transform of the shape into pSpec.
+IppStatus fftInit(Shape shape, std::uint32_t magic, int order, int minOrder, int flag,
+                  Ipp8u* pSpec) {
+    if (!pSpec) return ippStsNullPtrErr;
+    if (order < minOrder || order > kMaxOrder) return ippStsFftOrderErr;
     if (flag != IPP_FFT_DIV_INV_BY_N && flag != IPP_FFT_NODIV_BY_ANY) return ippStsFftFlagErr;
-    FftRecord r{kFftMagic, order, 1 << order, nullptr};
-    r.outOfPlace = cachedPlan({Shape::Forward, r.n, false, true});
+    FftRecord r{magic, order, 1 << order, nullptr};
+    r.outOfPlace = cachedPlan({shape, r.n, false, true});
     if (!r.outOfPlace) return ippStsMemAllocErr;
     std::memcpy(pSpec, &r, sizeof r);
-    *ppFFTSpec = reinterpret_cast<IppsFFTSpec_C_32fc*>(pSpec);
     return ippStsNoErr;
+}
+
+// The plan for one call on a descriptor: the one made at set-up in the usual case (aligned,
+// source != destination), else one of the same shape for these arrays; nullptr with the
+// status set when there is none.
+fftwf_plan planFor(const void* pSpec, std::uint32_t magic, Shape shape, const void* pSrc,
+                   const void* pDst, IppStatus& status) {
+    FftRecord r;
+    if (!readRecord(pSpec, magic, r)) {
+        status = ippStsContextMatchErr;
+        return nullptr;
+    }
+    const bool inPlace = pSrc == pDst;
+    const bool aligned = isAligned(pSrc) && isAligned(pDst);
+    fftwf_plan plan = !inPlace && aligned ? r.outOfPlace : cachedPlan({shape, r.n, inPlace, aligned});
+    status = plan ? ippStsNoErr : ippStsMemAllocErr;
+    return plan;
+}
+
+} // namespace
+
+IppStatus ippsFFTGetSize_C_32fc(int order, int flag, IppHintAlgorithm, int* pSpecSize,
+                                int* pSpecBufferSize, int* pBufferSize) {
+    return fftGetSize(order, 0, flag, pSpecSize, pSpecBufferSize, pBufferSize);
+}
+
+IppStatus ippsFFTInit_C_32fc(IppsFFTSpec_C_32fc** ppFFTSpec, int order, int flag, IppHintAlgorithm,
+                             Ipp8u* pSpec, Ipp8u*) {
+    if (!ppFFTSpec) return ippStsNullPtrErr;
+    const IppStatus status = fftInit(Shape::Forward, kFftMagic, order, 0, flag, pSpec);
+    if (status == ippStsNoErr) *ppFFTSpec = reinterpret_cast<IppsFFTSpec_C_32fc*>(pSpec);
+    return status;
 }
 
 IppStatus ippsFFTFwd_CToC_32fc(const Ipp32fc* pSrc, Ipp32fc* pDst,
                                const IppsFFTSpec_C_32fc* pFFTSpec, Ipp8u*) {
     if (!pSrc || !pDst || !pFFTSpec) return ippStsNullPtrErr;
-    FftRecord r;
-    if (!readRecord(pFFTSpec, kFftMagic, r)) return ippStsContextMatchErr;
-    const bool inPlace = pSrc == pDst;
-    const bool aligned = isAligned(pSrc) && isAligned(pDst);
-    fftwf_plan plan =
-        !inPlace && aligned ? r.outOfPlace : cachedPlan({Shape::Forward, r.n, inPlace, aligned});
-    if (!plan) return ippStsMemAllocErr;
+    IppStatus status;
+    fftwf_plan plan = planFor(pFFTSpec, kFftMagic, Shape::Forward, pSrc, pDst, status);
+    if (!plan) return status;
     // Ipp32fc is laid out as FFTW's complex (re then im); a complex-to-complex plan keeps its
     // input unless it works in place.
     fftwf_execute_dft(plan, reinterpret_cast<fftwf_complex*>(const_cast<Ipp32fc*>(pSrc)),
                       reinterpret_cast<fftwf_complex*>(pDst));
+    return ippStsNoErr;
+}
+
+// A real transform of one point has no use here; FFTW's planner would take it, IPP does not.
+IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm, int* pSpecSize,
+                               int* pSpecBufferSize, int* pBufferSize) {
+    return fftGetSize(order, 1, flag, pSpecSize, pSpecBufferSize, pBufferSize);
+}
+
+IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, IppHintAlgorithm,
+                            Ipp8u* pSpec, Ipp8u*) {
+    if (!ppFFTSpec) return ippStsNullPtrErr;
+    const IppStatus status = fftInit(Shape::RealForward, kRealFftMagic, order, 1, flag, pSpec);
+    if (status == ippStsNoErr) *ppFFTSpec = reinterpret_cast<IppsFFTSpec_R_32f*>(pSpec);
+    return status;
+}
+
+IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst,
+                                const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u*) {
+    if (!pSrc || !pDst || !pFFTSpec) return ippStsNullPtrErr;
+    IppStatus status;
+    fftwf_plan plan = planFor(pFFTSpec, kRealFftMagic, Shape::RealForward, pSrc, pDst, status);
+    if (!plan) return status;
+    // The CCS form is FFTW's half spectrum of n / 2 + 1 complex values; an out-of-place
+    // real-to-complex plan keeps its input.
+    fftwf_execute_dft_r2c(plan, const_cast<float*>(pSrc), reinterpret_cast<fftwf_complex*>(pDst));
     return ippStsNoErr;
 }
 

@@ -39,6 +39,7 @@ constexpr int IPP_FFT_DIV_BY_SQRTN = 4;
 constexpr int IPP_FFT_NODIV_BY_ANY = 8;
 
 struct IppsFFTSpec_C_32fc;
+struct IppsFFTSpec_R_32f;
 struct IppsHilbertSpec;
 
 // The library's set-up: ippStsNoErr, or ippStsCpuNotSupportedErr on a processor without the
@@ -68,6 +69,18 @@ IppStatus ippsFFTInit_C_32fc(IppsFFTSpec_C_32fc** ppFFTSpec, int order, int flag
 // X[k] = sum x[n] e^(-2 pi i k n / N), not scaled. Source and destination may be the same.
 IppStatus ippsFFTFwd_CToC_32fc(const Ipp32fc* pSrc, Ipp32fc* pDst,
                                const IppsFFTSpec_C_32fc* pFFTSpec, Ipp8u* pBuffer);
+
+// Real FFT of 2^order points (order 1 to 27), set up as the complex one. The forward transform
+// writes the CCS form: the 2^order / 2 + 1 complex bins from DC to Nyquist as re, im pairs
+// (2^order + 2 floats; the imaginary parts of DC and Nyquist are 0), not scaled. The source is
+// kept; source and destination may be the same only when the destination holds the 2 floats
+// more.
+IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* pSpecSize,
+                               int* pSpecBufferSize, int* pBufferSize);
+IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag,
+                            IppHintAlgorithm hint, Ipp8u* pSpec, Ipp8u* pSpecBuffer);
+IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst,
+                                const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer);
 
 // Analytic signal of a real block of the given length: real part the input, imaginary part its
 // Hilbert transform; each block by itself (the spectrum's negative frequencies removed, the

@@ -31,29 +31,36 @@ std::vector<std::complex<double>> directDft(const std::vector<std::complex<doubl
     return out;
 }
 
-// A ready forward transform of 2^order points, as the FFT step makes one.
-class Fft {
+// A ready forward transform of 2^order points, complex or real, as the FFT step makes one.
+template <class Spec, class In, class Out,
+          IppStatus (*GetSize)(int, int, IppHintAlgorithm, int*, int*, int*),
+          IppStatus (*Init)(Spec**, int, int, IppHintAlgorithm, Ipp8u*, Ipp8u*),
+          IppStatus (*Forward)(const In*, Out*, const Spec*, Ipp8u*)>
+class Transform {
 public:
-    explicit Fft(int order) {
+    explicit Transform(int order) {
         int specSize = 0, initSize = 0, workSize = 0;
-        EXPECT_EQ(ippsFFTGetSize_C_32fc(order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &specSize,
-                                        &initSize, &workSize),
+        EXPECT_EQ(GetSize(order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &specSize, &initSize,
+                          &workSize),
                   ippStsNoErr);
         specMemory.reset(ippsMalloc_8u(specSize));
         if (initSize > 0) initBuffer.reset(ippsMalloc_8u(initSize));
         if (workSize > 0) work.reset(ippsMalloc_8u(workSize));
-        EXPECT_EQ(ippsFFTInit_C_32fc(&spec, order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone,
-                                     specMemory.get(), initBuffer.get()),
+        EXPECT_EQ(Init(&spec, order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, specMemory.get(),
+                       initBuffer.get()),
                   ippStsNoErr);
     }
-    IppStatus operator()(const Ipp32fc* src, Ipp32fc* dst) {
-        return ippsFFTFwd_CToC_32fc(src, dst, spec, work.get());
-    }
+    IppStatus operator()(const In* src, Out* dst) { return Forward(src, dst, spec, work.get()); }
+    const Spec* Descriptor() const { return spec; }
 
 private:
     Owned<Ipp8u> specMemory, initBuffer, work;
-    IppsFFTSpec_C_32fc* spec = nullptr;
+    Spec* spec = nullptr;
 };
+using Fft = Transform<IppsFFTSpec_C_32fc, Ipp32fc, Ipp32fc, ippsFFTGetSize_C_32fc,
+                      ippsFFTInit_C_32fc, ippsFFTFwd_CToC_32fc>;
+using RealFft = Transform<IppsFFTSpec_R_32f, Ipp32f, Ipp32f, ippsFFTGetSize_R_32f,
+                          ippsFFTInit_R_32f, ippsFFTFwd_RToCCS_32f>;
 
 // A ready Hilbert transform of n points, as DoHilbert makes one.
 class Hilbert {
@@ -135,6 +142,49 @@ TEST(IppFft, ForwardTransformMatchesTheDirectSumUnscaled) {
     }
 }
 
+// The real transform gives the bins from DC to Nyquist as re, im pairs (CCS), out of place,
+// in place and on arrays that are not aligned.
+TEST(IppFft, RealForwardTransformGivesTheDirectSumsHalfSpectrum) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (int order = 1; order <= 9; ++order) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        const int n = 1 << order;
+        std::vector<std::complex<double>> x(n);
+        Owned<Ipp32f> src(ippsMalloc_32f(n + 2)), dst(ippsMalloc_32f(n + 4));
+        for (int i = 0; i < n; ++i) {
+            src[i] = u(rng);
+            x[i] = src[i];
+        }
+        const auto expected = directDft(x);
+        RealFft fft(order);
+        const double tolerance = 1e-5 * n * std::log2(double(n) + 1) + 1e-5;
+        auto check = [&](const Ipp32f* out, const char* how) {
+            SCOPED_TRACE(how);
+            for (int k = 0; k <= n / 2; ++k) {
+                ASSERT_NEAR(out[2 * k], expected[k].real(), tolerance) << "bin " << k;
+                ASSERT_NEAR(out[2 * k + 1], expected[k].imag(), tolerance) << "bin " << k;
+            }
+            EXPECT_EQ(out[1], 0.0f) << "DC has no imaginary part";
+            EXPECT_EQ(out[n + 1], 0.0f) << "Nyquist has no imaginary part";
+        };
+        dst[n + 2] = 123.0f;
+        ASSERT_EQ(fft(src.get(), dst.get()), ippStsNoErr);
+        check(dst.get(), "out of place");
+        EXPECT_EQ(dst[n + 2], 123.0f) << "written past the n + 2 floats";
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(src[i], float(x[i].real())) << "the source was changed";
+
+        std::vector<float> shifted(n + 1);
+        std::copy_n(src.get(), n, shifted.begin() + 1); // 4 bytes off the allocation's alignment
+        ASSERT_EQ(fft(shifted.data() + 1, dst.get()), ippStsNoErr);
+        check(dst.get(), "unaligned source");
+
+        ASSERT_EQ(fft(src.get(), src.get()), ippStsNoErr);
+        check(src.get(), "in place");
+    }
+}
+
 // The long transforms are split over the cores: the result is that of a plain one-thread
 // transform of the same points.
 TEST(IppFft, LongTransformsOnSeveralCoresGiveTheOneThreadResult) {
@@ -170,6 +220,36 @@ TEST(IppFft, LongTransformsOnSeveralCoresGiveTheOneThreadResult) {
     }
 }
 
+TEST(IppFft, LongRealTransformsOnSeveralCoresGiveTheOneThreadResult) {
+    for (int order : {18, 20, 23}) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        const int n = 1 << order;
+        std::mt19937 rng(order);
+        std::uniform_real_distribution<float> u(-1, 1);
+        Owned<Ipp32f> src(ippsMalloc_32f(n)), dst(ippsMalloc_32f(n + 2));
+        for (int i = 0; i < n; ++i)
+            src[i] = u(rng);
+        RealFft fft(order);
+        ASSERT_EQ(fft(src.get(), dst.get()), ippStsNoErr);
+
+        std::vector<float> in(src.get(), src.get() + n);
+        std::vector<fftwf_complex> out(n / 2 + 1);
+        fftwf_plan_with_nthreads(1);
+        fftwf_plan single = fftwf_plan_dft_r2c_1d(n, in.data(), out.data(),
+                                                  FFTW_ESTIMATE | FFTW_UNALIGNED);
+        ASSERT_NE(single, nullptr);
+        fftwf_execute(single);
+        fftwf_destroy_plan(single);
+        double worst = 0, scale = 0;
+        for (int k = 0; k <= n / 2; ++k) {
+            worst = std::max(worst, double(std::hypot(dst[2 * k] - out[k][0],
+                                                      dst[2 * k + 1] - out[k][1])));
+            scale = std::max(scale, double(std::hypot(out[k][0], out[k][1])));
+        }
+        EXPECT_LE(worst, 1e-5 * scale) << "largest difference against the one-thread transform";
+    }
+}
+
 TEST(IppFft, RefusesBadOrdersFlagsAndDescriptors) {
     int a, b, c;
     EXPECT_EQ(ippsFFTGetSize_C_32fc(-1, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &a, &b, &c),
@@ -185,6 +265,26 @@ TEST(IppFft, RefusesBadOrdersFlagsAndDescriptors) {
     EXPECT_EQ(
         ippsFFTFwd_CToC_32fc(x, x, reinterpret_cast<IppsFFTSpec_C_32fc*>(notASpec.data()), nullptr),
         ippStsContextMatchErr);
+
+    // A real transform needs two points at least; a descriptor of the other kind is refused.
+    EXPECT_EQ(ippsFFTGetSize_R_32f(0, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &a, &b, &c),
+              ippStsFftOrderErr);
+    EXPECT_EQ(ippsFFTGetSize_R_32f(28, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &a, &b, &c),
+              ippStsFftOrderErr);
+    EXPECT_EQ(ippsFFTGetSize_R_32f(4, 3, ippAlgHintNone, &a, &b, &c), ippStsFftFlagErr);
+    Fft complexFft(4);
+    RealFft realFft(4);
+    float r[18] = {};
+    EXPECT_EQ(ippsFFTFwd_RToCCS_32f(
+                  r, r, reinterpret_cast<const IppsFFTSpec_R_32f*>(notASpec.data()), nullptr),
+              ippStsContextMatchErr);
+    EXPECT_EQ(ippsFFTFwd_RToCCS_32f(
+                  r, r, reinterpret_cast<const IppsFFTSpec_R_32f*>(complexFft.Descriptor()), nullptr),
+              ippStsContextMatchErr);
+    EXPECT_EQ(ippsFFTFwd_RToCCS_32f(r, r, nullptr, nullptr), ippStsNullPtrErr);
+    EXPECT_EQ(ippsFFTFwd_CToC_32fc(x, x, reinterpret_cast<const IppsFFTSpec_C_32fc*>(realFft.Descriptor()),
+                                   nullptr),
+              ippStsContextMatchErr);
 }
 
 // DoHilbert's promise: a whole-bin cosine becomes cos + i sin of the same argument.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <random>
 #include <thread>
@@ -130,22 +131,38 @@ TEST_F(Spectrum, WithoutTheWindowASineGivesHalfTheSizeTimesTheDecimation) {
     EXPECT_EQ(Magnitudes[0], 0.0f);
 }
 
-TEST_F(Spectrum, TheTransformTakesTheRingWindowedWithNoImaginaryPart) {
+// The line is the magnitude spectrum of the ring's samples as windowed, bin by bin from DC to
+// Nyquist, against a plain double-precision DFT of them.
+TEST_F(Spectrum, TheLineIsTheSpectrumOfTheWindowedRing) {
     const std::vector<float> noise = Noise();
     for (int priv : {0, 1}) {
         SCOPED_TRACE(priv);
         form.Priv = priv;
         FillRing(noise);
-        // Whatever the input array held before (it is not cleared at set-up) is not seen.
-        std::fill_n(CplxIn.get(), N, Ipp32fc{std::numeric_limits<float>::quiet_NaN(), 1e30f});
+        // Whatever the arrays held before (they are not cleared at set-up) is not seen.
+        std::fill_n(WindowedBlock.get(), N, std::numeric_limits<float>::quiet_NaN());
+        std::fill_n(CplxOut.get(), N / 2 + 1, Ipp32fc{1e30f, std::nanf("")});
         Step();
+        std::vector<double> windowed(N);
         for (int i = 0; i < N; ++i) {
-            const float windowed = priv == 0 ? noise[i] * HannTable[i] : noise[i];
-            ASSERT_EQ(CplxIn[i].re, windowed) << i;
-            ASSERT_EQ(CplxIn[i].im, 0.0f) << i;
+            windowed[i] = priv == 0 ? double(noise[i] * HannTable[i]) : double(noise[i]);
+            ASSERT_EQ(WindowedBlock[i], float(windowed[i])) << i;
+        }
+        std::vector<std::complex<double>> twiddle(N);
+        for (int i = 0; i < N; ++i)
+            twiddle[i] = std::polar(1.0, -2 * M_PI * i / N);
+        double largest = 0;
+        std::vector<double> expected(N / 2 + 1);
+        for (int k = 1; k <= N / 2; ++k) {
+            std::complex<double> sum = 0;
+            for (int i = 0; i < N; ++i)
+                sum += windowed[i] * twiddle[std::size_t(k) * i % N];
+            expected[k] = std::abs(sum) * Decim1;
+            largest = std::max(largest, expected[k]);
         }
         for (int k = 1; k <= N / 2; ++k)
-            ASSERT_TRUE(std::isfinite(Magnitudes[k])) << k;
+            ASSERT_NEAR(Magnitudes[k], expected[k], largest * 1e-5) << "bin " << k;
+        EXPECT_EQ(Magnitudes[0], 0.0f) << "DC is not shown";
     }
 }
 
