@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <vector>
@@ -53,17 +54,16 @@ void BM_ComputeSpectrum(benchmark::State& state) {
     NewFFTData = false;
 }
 
-// One forward transform of the same size, planned as the FFT step's transform is planned.
+// One forward transform of the same real block on one thread, planned as the FFT step's
+// transform is planned: what the step would cost without the cores.
 void BM_BareFFT(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    auto* in = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n));
-    auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * n));
-    fftwf_plan plan = fftwf_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
+    auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * n));
+    auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (n / 2 + 1)));
+    // One thread: the step's plans set FFTW back to one thread after they are made.
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
     const auto samples = Noise(n);
-    for (int i = 0; i < n; ++i) {
-        in[i][0] = samples[i];
-        in[i][1] = 0;
-    }
+    std::copy(samples.begin(), samples.end(), in);
     fftwf_execute(plan); // the output's pages are touched once, as the step's are
     for (auto _ : state) {
         fftwf_execute(plan);
