@@ -1,5 +1,7 @@
 #include "WinMain.h"
 
+#include <cstdlib> // any C library header says whether this is glibc (__GLIBC__)
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
