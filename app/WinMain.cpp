@@ -3,11 +3,12 @@
 #include "About.h"
 #include "CSetup.h"
 #include "CalibForm.h"
-#include "FTPUpload.h"
 #include "Dialogs.h"
+#include "FTPUpload.h"
 #include "FileLogDlg.h"
 #include "Main.h"
 #include "Msg.h"
+#include "ProcessMemory.h"
 #include "SelWasapiCard.h"
 #include "Spectr.h"
 #include "TerminationSignals.h"
@@ -15,6 +16,7 @@
 #include <exception>
 
 int WinMain(int argc, char** argv) {
+    GiveLargeBlocksPagesOfTheirOwn();
     int status = 0;
     try {
         // Qt takes its own options (-platform, -display ...) out of argv here.

@@ -48,7 +48,7 @@ bool MakePlan(int order) {
     FftWorkBuffer.reset();
     int specSize = 0, initSize = 0, workSize = 0;
     if (ippsFFTGetSize_R_32f(order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &specSize, &initSize,
-                              &workSize) != ippStsNoErr)
+                             &workSize) != ippStsNoErr)
         return false;
     FftSpecMemory.reset(ippsMalloc_8u(specSize));
     IppByteArray initBuffer(initSize > 0 ? ippsMalloc_8u(initSize) : nullptr);
@@ -57,7 +57,7 @@ bool MakePlan(int order) {
         return false;
     IppsFFTSpec_R_32f* spec = nullptr;
     if (ippsFFTInit_R_32f(&spec, order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, FftSpecMemory.get(),
-                           initBuffer.get()) != ippStsNoErr)
+                          initBuffer.get()) != ippStsNoErr)
         return false;
     FftSpec = spec;
     return true;

@@ -187,7 +187,8 @@ fftwf_plan planFor(const void* pSpec, std::uint32_t magic, Shape shape, const vo
     }
     const bool inPlace = pSrc == pDst;
     const bool aligned = isAligned(pSrc) && isAligned(pDst);
-    fftwf_plan plan = !inPlace && aligned ? r.outOfPlace : cachedPlan({shape, r.n, inPlace, aligned});
+    fftwf_plan plan =
+        !inPlace && aligned ? r.outOfPlace : cachedPlan({shape, r.n, inPlace, aligned});
     status = plan ? ippStsNoErr : ippStsMemAllocErr;
     return plan;
 }
@@ -234,8 +235,8 @@ IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag, 
     return status;
 }
 
-IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst,
-                                const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u*) {
+IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
+                                Ipp8u*) {
     if (!pSrc || !pDst || !pFFTSpec) return ippStsNullPtrErr;
     IppStatus status;
     fftwf_plan plan = planFor(pFFTSpec, kRealFftMagic, Shape::RealForward, pSrc, pDst, status);

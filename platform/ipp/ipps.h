@@ -79,8 +79,8 @@ IppStatus ippsFFTGetSize_R_32f(int order, int flag, IppHintAlgorithm hint, int* 
                                int* pSpecBufferSize, int* pBufferSize);
 IppStatus ippsFFTInit_R_32f(IppsFFTSpec_R_32f** ppFFTSpec, int order, int flag,
                             IppHintAlgorithm hint, Ipp8u* pSpec, Ipp8u* pSpecBuffer);
-IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst,
-                                const IppsFFTSpec_R_32f* pFFTSpec, Ipp8u* pBuffer);
+IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTSpec_R_32f* pFFTSpec,
+                                Ipp8u* pBuffer);
 
 // Analytic signal of a real block of the given length: real part the input, imaginary part its
 // Hilbert transform; each block by itself (the spectrum's negative frequencies removed, the

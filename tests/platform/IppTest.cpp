@@ -40,9 +40,9 @@ class Transform {
 public:
     explicit Transform(int order) {
         int specSize = 0, initSize = 0, workSize = 0;
-        EXPECT_EQ(GetSize(order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &specSize, &initSize,
-                          &workSize),
-                  ippStsNoErr);
+        EXPECT_EQ(
+            GetSize(order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &specSize, &initSize, &workSize),
+            ippStsNoErr);
         specMemory.reset(ippsMalloc_8u(specSize));
         if (initSize > 0) initBuffer.reset(ippsMalloc_8u(initSize));
         if (workSize > 0) work.reset(ippsMalloc_8u(workSize));
@@ -235,15 +235,15 @@ TEST(IppFft, LongRealTransformsOnSeveralCoresGiveTheOneThreadResult) {
         std::vector<float> in(src.get(), src.get() + n);
         std::vector<fftwf_complex> out(n / 2 + 1);
         fftwf_plan_with_nthreads(1);
-        fftwf_plan single = fftwf_plan_dft_r2c_1d(n, in.data(), out.data(),
-                                                  FFTW_ESTIMATE | FFTW_UNALIGNED);
+        fftwf_plan single =
+            fftwf_plan_dft_r2c_1d(n, in.data(), out.data(), FFTW_ESTIMATE | FFTW_UNALIGNED);
         ASSERT_NE(single, nullptr);
         fftwf_execute(single);
         fftwf_destroy_plan(single);
         double worst = 0, scale = 0;
         for (int k = 0; k <= n / 2; ++k) {
-            worst = std::max(worst, double(std::hypot(dst[2 * k] - out[k][0],
-                                                      dst[2 * k + 1] - out[k][1])));
+            worst = std::max(
+                worst, double(std::hypot(dst[2 * k] - out[k][0], dst[2 * k + 1] - out[k][1])));
             scale = std::max(scale, double(std::hypot(out[k][0], out[k][1])));
         }
         EXPECT_LE(worst, 1e-5 * scale) << "largest difference against the one-thread transform";
@@ -278,12 +278,13 @@ TEST(IppFft, RefusesBadOrdersFlagsAndDescriptors) {
     EXPECT_EQ(ippsFFTFwd_RToCCS_32f(
                   r, r, reinterpret_cast<const IppsFFTSpec_R_32f*>(notASpec.data()), nullptr),
               ippStsContextMatchErr);
-    EXPECT_EQ(ippsFFTFwd_RToCCS_32f(
-                  r, r, reinterpret_cast<const IppsFFTSpec_R_32f*>(complexFft.Descriptor()), nullptr),
-              ippStsContextMatchErr);
+    EXPECT_EQ(
+        ippsFFTFwd_RToCCS_32f(
+            r, r, reinterpret_cast<const IppsFFTSpec_R_32f*>(complexFft.Descriptor()), nullptr),
+        ippStsContextMatchErr);
     EXPECT_EQ(ippsFFTFwd_RToCCS_32f(r, r, nullptr, nullptr), ippStsNullPtrErr);
-    EXPECT_EQ(ippsFFTFwd_CToC_32fc(x, x, reinterpret_cast<const IppsFFTSpec_C_32fc*>(realFft.Descriptor()),
-                                   nullptr),
+    EXPECT_EQ(ippsFFTFwd_CToC_32fc(
+                  x, x, reinterpret_cast<const IppsFFTSpec_C_32fc*>(realFft.Descriptor()), nullptr),
               ippStsContextMatchErr);
 }
 
