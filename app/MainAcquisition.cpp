@@ -179,6 +179,11 @@ void TMainForm::StopAcquisition(bool endReplay) {
     QueThread = nullptr;
     delete CaptureThread;
     CaptureThread = nullptr;
+    // The waits above served the threads' calls to this thread, clock ticks among them: a tick
+    // that came after the capture thread had ended may have grabbed the window for it. Nobody
+    // is left to save that grab or to clear CaptureBusy, which would hold back every capture
+    // of the next acquisition.
+    CaptureBusy = false;
     if (Capturing) CaptStopClick(this);
 
     FFTRestart = true;

@@ -14,6 +14,7 @@
 #include "ThdTimer.h"
 #include "support/FakeFtpServer.h"
 #include "support/FtpServer.h"
+#include "support/LambdaThread.h"
 #include "support/MainWindowFixture.h"
 
 #include <gmock/gmock.h>
@@ -498,6 +499,49 @@ TEST_F(Capture, AGrabLeftUnsavedByAStopDoesNotHoldBackTheNextCaptures) {
         ASSERT_TRUE(WaitSaved());
     }
     EXPECT_THAT(Files(), ::testing::Not(IsEmpty()));
+}
+
+// A stop serves the threads' calls to the GUI thread while it waits for them to end, the
+// clock's ticks among them. A tick that comes after the capture thread has ended, with
+// acquisition and capturing still on, grabs the window for a thread that is gone: nobody is
+// left to save it or to clear CaptureBusy, and after the next start the grabber must still
+// capture.
+TEST_F(Capture, ACaptureTheClockStartsWhileAStopWaitsDoesNotHoldBackTheNextCaptures) {
+    Make();
+    SetUpCapture(2);
+    form->CaptInt = 3;
+    StartCaptureThread();
+    form->CaptLedClick(form);
+    for (int s : {0, 3}) {
+        SetClock(Time(14, 5, s));
+        Tick();
+        ASSERT_TRUE(WaitSaved());
+    }
+    ASSERT_THAT(Files(), ElementsAre("qrss0000.png"));
+
+    // The processing thread's stand-in: told to end, it lets a clock tick through first, as a
+    // tick due at that moment does. The capture thread has ended by then.
+    auto* processing = new LambdaThread([this](LambdaThread& self) {
+        WaitForSingleObject(form->QueQuitEvent, INFINITE);
+        self.Synchronize([this] {
+            SetClock(Time(14, 5, 6));
+            Tick();
+        });
+    });
+    processing->Start();
+    form->QueThread = processing;
+    form->StopAcquisition(true);
+    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->CaptureBusy) << "a capture is left in progress with no thread";
+
+    StartCaptureThread();
+    form->CaptLedClick(form);
+    for (int s = 7; s <= 10; ++s) {
+        SetClock(Time(14, 5, s));
+        Tick();
+        ASSERT_TRUE(WaitSaved());
+    }
+    EXPECT_THAT(Files(), ::testing::Contains("qrss0001.png"));
 }
 
 TEST_F(Capture, TenMinuteCapturesAlignToTheClockOnce) {
