@@ -22,24 +22,6 @@ template <class T> IppStatus signedMax(const T* pSrc, int len, T* pMax) {
 
 } // namespace
 
-IppStatus ippsRealToCplx_32f(const Ipp32f* pSrcRe, const Ipp32f* pSrcIm, Ipp32fc* pDst, int len) {
-    if (!pDst || (!pSrcRe && !pSrcIm)) return ippStsNullPtrErr;
-    if (badLength(len)) return ippStsSizeErr;
-    // A missing part is zero, as the library documents. One loop per case, each vectorised
-    // (the FFT step builds its input from a real block at every step).
-    if (pSrcRe && pSrcIm) {
-        for (int i = 0; i < len; ++i)
-            pDst[i] = {pSrcRe[i], pSrcIm[i]};
-    } else if (pSrcRe) {
-        for (int i = 0; i < len; ++i)
-            pDst[i] = {pSrcRe[i], 0.0f};
-    } else {
-        for (int i = 0; i < len; ++i)
-            pDst[i] = {0.0f, pSrcIm[i]};
-    }
-    return ippStsNoErr;
-}
-
 IppStatus ippsMagnitude_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len) {
     if (!pSrc || !pDst) return ippStsNullPtrErr;
     if (badLength(len)) return ippStsSizeErr;

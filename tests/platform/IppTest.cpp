@@ -337,30 +337,12 @@ TEST(IppHilbert, EachBlockIsTransformedByItself) {
 TEST(IppVector, ElementWiseOperations) {
     const float a[] = {3, -4, 0.5f, 2};
     const float b[] = {4, 3, -2, 0};
-    Ipp32fc c[4];
-    ASSERT_EQ(ippsRealToCplx_32f(a, b, c, 4), ippStsNoErr);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(c[i].re, a[i]);
-        EXPECT_EQ(c[i].im, b[i]);
-    }
+    const Ipp32fc c[4] = {{3, 4}, {-4, 3}, {0.5f, -2}, {2, 0}};
     float m[4];
     ASSERT_EQ(ippsMagnitude_32fc(c, m, 4), ippStsNoErr);
     const float expectedMagnitude[] = {5, 5, std::sqrt(4.25f), 2};
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(m[i], expectedMagnitude[i]);
-
-    // A missing part is zero.
-    ASSERT_EQ(ippsRealToCplx_32f(a, nullptr, c, 4), ippStsNoErr);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(c[i].re, a[i]);
-        EXPECT_EQ(c[i].im, 0.0f);
-    }
-    ASSERT_EQ(ippsRealToCplx_32f(nullptr, b, c, 4), ippStsNoErr);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(c[i].re, 0.0f);
-        EXPECT_EQ(c[i].im, b[i]);
-    }
-    EXPECT_EQ(ippsRealToCplx_32f(nullptr, nullptr, c, 4), ippStsNullPtrErr);
 
     float v[4] = {1, 2, 3, 4};
     ASSERT_EQ(ippsMul_32f_I(a, v, 4), ippStsNoErr);
