@@ -12,7 +12,6 @@
 //   MainWav.cpp          WAV recording and replay
 //   MainLog.cpp          file log, UDP output and commands
 //   MainCapture.cpp      captures and upload
-//   MainPending.cpp      handlers of the parts still to come (they do nothing yet)
 
 #include "Buttons.h"
 #include "ExtCtrls.h"

@@ -1,5 +1,5 @@
 // Modes, speeds, frequency ranges and sampling rates: the menu handlers. The choices themselves
-// (app/state: Modes, Speeds, Ranges) change the shared state in the order that matters and ask
+// (state/: Modes, Speeds, Ranges) change the shared state in the order that matters and ask
 // their questions; these handlers give them the window's part (acquisition stop, buffers, the
 // rate check) and put what they return into the menus, labels, rulers, slider and timer.
 
