@@ -27,7 +27,10 @@ std::vector<float> Noise(int n) {
     return x;
 }
 
-void BM_ComputeSpectrum(benchmark::State& state) {
+// A step with new data in the ring, as in the QRSS modes (in the Res modes one step of 16), or
+// over a ring that has not moved since the last step (the other 15): the averaging passes run
+// either way.
+void StepOverTheRing(benchmark::State& state, bool ringMoves) {
     const int n = static_cast<int>(state.range(0));
     BenchForm form;
     form.PowerV.assign(2048 * 4, 0);
@@ -46,12 +49,28 @@ void BM_ComputeSpectrum(benchmark::State& state) {
     ComputeSpectrum(form, 2048); // set-up
     NewFFTData = true;
     ComputeSpectrum(form, 2048); // the window is made at the first spectrum
+    std::size_t next = 0;
     for (auto _ : state) {
+        if (ringMoves) {
+            // The processing thread's put, in another thread in the program.
+            state.PauseTiming();
+            FftRing->Put(samples.data() + next, 512);
+            next = (next + 512) % samples.size();
+            state.ResumeTiming();
+        }
         ComputeSpectrum(form, 2048);
         benchmark::DoNotOptimize(Magnitudes[100]);
     }
     FreeBuffers();
     NewFFTData = false;
+}
+
+void BM_ComputeSpectrum(benchmark::State& state) {
+    StepOverTheRing(state, true);
+}
+
+void BM_ComputeSpectrumRingStill(benchmark::State& state) {
+    StepOverTheRing(state, false);
 }
 
 // One forward transform of the same real block on one thread, planned as the FFT step's
@@ -82,6 +101,7 @@ BENCHMARK(BM_ComputeSpectrum)
     ->Arg(1048576)
     ->Arg(8388608)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeSpectrumRingStill)->Arg(2097152)->Arg(8388608)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFFT)
     ->Arg(2048)
     ->Arg(16384)

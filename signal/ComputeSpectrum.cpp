@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -24,6 +25,20 @@ IppByteArray FftSpecMemory;
 IppByteArray FftWorkBuffer;
 IppsFFTSpec_R_32f* FftSpec = nullptr;
 int FftOrder = 0;
+
+// What the magnitudes in Magnitudes were computed from: the ring's content (its stamp), the window
+// choice and the decimation. In the Res modes the ring moves only every 16th step (the second
+// cascade makes one block of 16), and a step over a ring that has not moved takes the
+// magnitudes as they are instead of transforming the same samples again.
+struct TTransformed {
+    bool valid = false;
+    std::uint64_t ringStamp = 0;
+    int priv = 0;
+    int decim1 = 0;
+};
+TTransformed Transformed;
+// Averages[0 ... N/2 - 1] is a copy of Magnitudes: the last step ran without averaging.
+bool AveragesAreMagnitudes = false;
 
 UdpLineQueuer QueueUdpLine;
 std::chrono::milliseconds SetupPause{100};
@@ -81,6 +96,8 @@ void SetUp(TMainFormState& form, int points) {
         std::fill_n(form.SpectrumPoints.begin(), cleared, 0.0f);
     }
     WindowSize = -1;
+    Transformed.valid = false;
+    AveragesAreMagnitudes = false;
     // Without the arrays (an FFT size out of range, or no memory) the step has no transform
     // and yields no spectrum until the next set-up.
     if (arraysMade) {
@@ -165,31 +182,51 @@ void ComputeSpectrum(TMainFormState& form, int points) {
     // No transform (the set-up found no memory), or no ring of this size to read.
     if (!FftSpec || !FftRing || FftRing->Size() != n || AllocatedSize < n) return;
 
-    if (WindowSize != n) MakeHannWindow(n);
+    if (WindowSize != n) {
+        MakeHannWindow(n);
+        Transformed.valid = false;
+    }
+    const int priv = form.Priv;
+    const int decim1 = Decim1;
     // The block is real, so a real transform gives the half spectrum the line needs: the same
     // bins as a complex transform with zero imaginary parts, in half the memory and about half
     // the time (at 2^20 points the difference decides whether a replay keeps up).
     float* const block = WindowedBlock.get();
+    bool moved = false;
+    std::uint64_t ringStamp = 0;
     {
         std::lock_guard lock(form.FFTRingLock);
-        FftRing->ReadAll(block);
+        ringStamp = FftRing->Stamp();
+        moved = !Transformed.valid || ringStamp != Transformed.ringStamp ||
+                priv != Transformed.priv || decim1 != Transformed.decim1;
+        if (moved) FftRing->ReadAll(block);
     }
-    if (form.Priv == 0) ippsMul_32f_I(HannTable.get(), block, n);
-    ippsFFTFwd_RToCCS_32f(block, &CplxOut[0].re, FftSpec, FftWorkBuffer.get());
+    if (moved) {
+        if (priv == 0) ippsMul_32f_I(HannTable.get(), block, n);
+        ippsFFTFwd_RToCCS_32f(block, &CplxOut[0].re, FftSpec, FftWorkBuffer.get());
+    }
 
     std::lock_guard lock(form.SpectrumLock);
     const int half = n / 2;
-    ippsMagnitude_32fc(CplxOut.get(), Magnitudes.get(), half + 1);
-    ippsMulC_32f_I(static_cast<float>(Decim1), Magnitudes.get(), half + 1);
-    Magnitudes[0] = 0;
+    if (moved) {
+        ippsMagnitude_32fc(CplxOut.get(), Magnitudes.get(), half + 1);
+        ippsMulC_32f_I(static_cast<float>(decim1), Magnitudes.get(), half + 1);
+        Magnitudes[0] = 0;
+        Transformed = {true, ringStamp, priv, decim1};
+        AveragesAreMagnitudes = false;
+    }
 
+    // The averages run at every step, new magnitudes or not, as the line's time constant is
+    // counted in steps.
     const float k = form.QRSMode == 4 ? 1.0f : AverageFactor;
     if (k > 1) {
         ippsMulC_32f_I(k - 1, Averages.get(), half);
         ippsAdd_32f_I(Magnitudes.get(), Averages.get(), half);
         ippsMulC_32f_I(1 / k, Averages.get(), half);
-    } else {
+        AveragesAreMagnitudes = false;
+    } else if (!AveragesAreMagnitudes) {
         ippsCopy_32f(Magnitudes.get(), Averages.get(), half);
+        AveragesAreMagnitudes = true;
     }
 
     if (form.FileLogOn && form.LogFileIntv == 0 && !form.LogBusy && NewLogData)

@@ -1,6 +1,13 @@
 #include "FFTRing.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<std::uint64_t> LastStamp{0};
+
+} // namespace
 
 TFFTRing::TFFTRing(int size) : buffer(MakeRingBuffer("TFFTRing", size)), size(size) {
     Clear();
@@ -9,10 +16,12 @@ TFFTRing::TFFTRing(int size) : buffer(MakeRingBuffer("TFFTRing", size)), size(si
 void TFFTRing::Clear() {
     std::fill_n(buffer.get(), size, 0.0f);
     write = 0;
+    stamp = ++LastStamp;
 }
 
 bool TFFTRing::Put(const float* source, int n) {
     if (n <= 0 || n > size) return false;
+    stamp = ++LastStamp;
     if (write == 0) {
         std::copy_n(source, n, buffer.get());
         write = n % size;

@@ -5,6 +5,8 @@
 
 #include "IppBuffer.h"
 
+#include <cstdint>
+
 class TFFTRing {
 public:
     // Throws std::invalid_argument for a size below 1 and std::bad_alloc when the buffer
@@ -22,10 +24,14 @@ public:
     bool ReadAll(float* destination);
 
     int Size() const { return size; }
+    // Changes with every change of the content, and is never the same for two rings of the
+    // process: a reader that kept the stamp of what it read knows whether anything moved.
+    std::uint64_t Stamp() const { return stamp; }
 
 private:
     IppFloatArray buffer;
     int write = 0; // the oldest sample, where the next put begins
     int room = 0;  // size - write
     int size;
+    std::uint64_t stamp = 0;
 };

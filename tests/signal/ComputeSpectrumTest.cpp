@@ -399,6 +399,169 @@ TEST_F(Spectrum, AUdpLineIsQueuedFromTheNewestLineWhenTheSenderIsReady) {
     form.UdpSender = nullptr;
 }
 
+// ---- long runs of steps against the step's plain computation ----
+
+// The step as it has always computed a line: the whole ring copied and windowed, transformed,
+// its magnitudes taken and scaled, the averages run as three passes, each pass a plain loop
+// over the whole block. The step may take what shortcuts it likes (reuse, passes merged or
+// spread over the cores); its arrays must come out the same to the last bit.
+class PlainStep {
+public:
+    explicit PlainStep(int n) : n(n), magnitudes(n / 2 + 1), averages(n / 2 + 1) {
+        int specSize = 0, initSize = 0, workSize = 0;
+        const int order = static_cast<int>(std::lround(std::log2(n)));
+        EXPECT_EQ(ippsFFTGetSize_R_32f(order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone, &specSize,
+                                       &initSize, &workSize),
+                  ippStsNoErr);
+        specMemory.reset(ippsMalloc_8u(specSize));
+        EXPECT_EQ(ippsFFTInit_R_32f(&spec, order, IPP_FFT_DIV_INV_BY_N, ippAlgHintNone,
+                                    specMemory.get(), nullptr),
+                  ippStsNoErr);
+        block.reset(ippsMalloc_32f(n));
+        bins.reset(ippsMalloc_32fc(n / 2 + 1));
+    }
+
+    // One step over the ring's samples, oldest first.
+    void Run(const std::vector<float>& ring, int priv, int decim1, float k) {
+        for (int i = 0; i < n; ++i) {
+            const auto hann =
+                static_cast<float>((1 - std::cos(6.283185307179586 * i / n)) * 0.5 * 1.7);
+            block[i] = priv == 0 ? ring[i] * hann : ring[i];
+        }
+        ASSERT_EQ(ippsFFTFwd_RToCCS_32f(block.get(), &bins[0].re, spec, nullptr), ippStsNoErr);
+        const int half = n / 2;
+        for (int i = 0; i <= half; ++i)
+            magnitudes[i] = std::sqrt(bins[i].re * bins[i].re + bins[i].im * bins[i].im);
+        for (int i = 0; i <= half; ++i)
+            magnitudes[i] *= static_cast<float>(decim1);
+        magnitudes[0] = 0;
+        if (k > 1) {
+            for (int i = 0; i < half; ++i)
+                averages[i] *= k - 1;
+            for (int i = 0; i < half; ++i)
+                averages[i] += magnitudes[i];
+            for (int i = 0; i < half; ++i)
+                averages[i] *= 1 / k;
+        } else {
+            std::copy_n(magnitudes.begin(), half, averages.begin());
+        }
+    }
+
+    const int n;
+    std::vector<float> magnitudes, averages;
+
+private:
+    IppByteArray specMemory;
+    IppsFFTSpec_R_32f* spec = nullptr;
+    IppFloatArray block;
+    IppComplexArray bins;
+};
+
+// The FFT step at 2^20 points, where its passes are long, fed as a replay feeds it.
+class LongSteps : public Spectrum {
+protected:
+    static constexpr int Long = 1 << 20;
+    static constexpr int LinePoints = 700;
+
+    void SetUp() override {
+        Spectrum::SetUp();
+        FreeBuffers();
+        SpecSize = Long;
+        ASSERT_TRUE(AllocBuffers());
+        form.PowerV.assign(LinePoints * 2, -1);
+        // Near the tone, where the line shows both the peak and the noise around it.
+        form.DisplayStart = 0;
+        Step(LinePoints); // set-up
+        ASSERT_EQ(PlannedSize, Long);
+        form.DisplayStart = 3000 * form.BinWidth;
+        // A ring already full of the stream.
+        for (int i = 0; i < Long / 512; ++i)
+            PutBlock();
+    }
+
+    // The next 512 samples of a tone in noise, put into the ring and into the copy of it.
+    void PutBlock() {
+        std::vector<float> x(512);
+        for (float& v : x) {
+            v = float(3000 * std::sin(2 * M_PI * 0.0031 * sample++) + noise(rng));
+        }
+        std::lock_guard lock(form.FFTRingLock);
+        ASSERT_TRUE(FftRing->Put(x.data(), 512));
+        ring.erase(ring.begin(), ring.begin() + 512);
+        ring.insert(ring.end(), x.begin(), x.end());
+    }
+
+    void Step(int points) {
+        NewFFTData = true;
+        ComputeSpectrum(form, points);
+    }
+
+    // Every array the step writes against the plain computation's, bit for bit.
+    void ExpectTheSameAs(const PlainStep& plain) {
+        const int half = Long / 2;
+        for (int i = 0; i <= half; ++i)
+            ASSERT_EQ(Magnitudes[i], plain.magnitudes[i]) << "magnitude " << i;
+        for (int i = 0; i < half; ++i)
+            ASSERT_EQ(Averages[i], plain.averages[i]) << "average " << i;
+        const auto s = static_cast<int>(std::trunc(form.DisplayStart / form.BinWidth + 0.5));
+        for (int i = 0; i < LinePoints; ++i) {
+            const float m = plain.magnitudes[s + i], a = plain.averages[s + i];
+            ASSERT_EQ(form.PowerV[i], double(AvgBoth ? a : m)) << "point " << i;
+            ASSERT_EQ(form.WaterfallPoints[i], AvgBoth ? a : m) << "point " << i;
+            ASSERT_EQ(form.SpectrumPoints[i], AverageFactor > 1 ? a : m) << "point " << i;
+            ASSERT_EQ(NewestLine.Power[i], double(AvgBoth ? a : m)) << "point " << i;
+        }
+    }
+
+    std::vector<float> ring = std::vector<float>(Long, 0.0f);
+    std::mt19937 rng{7};
+    std::normal_distribution<double> noise{0, 1000};
+    long sample = 0;
+};
+
+// The settings a user may change while a replay runs, and how often new data reaches the ring:
+// every step (the QRSS modes) or every 16th (the Res modes, whose second cascade turns 16
+// replayed blocks into one).
+TEST_F(LongSteps, EveryStepGivesThePlainComputationsLine) {
+    struct Phase {
+        const char* what;
+        int steps;
+        int putEvery; // 0: the ring does not move
+        float averageFactor;
+        bool avgBoth;
+        int priv;
+        int decim1;
+    };
+    const Phase phases[] = {
+        {"Res, averaging 4, both", 34, 16, 4, true, 0, 8},
+        {"Res, no averaging", 20, 16, 1, false, 0, 8},
+        {"ring still, averaging switched on", 3, 0, 4, false, 0, 8},
+        {"ring still, averaging switched off", 2, 0, 1, true, 0, 8},
+        {"ring still, window off", 2, 0, 1, false, 1, 8},
+        {"ring still, window back on, averaging 3", 3, 0, 3, false, 0, 8},
+        {"ring still, another decimation", 2, 0, 3, true, 0, 16},
+        {"QRSS, averaging 2", 6, 1, 2, false, 0, 8},
+        {"QRSS, no averaging", 4, 1, 1, true, 1, 8},
+    };
+    PlainStep plain(Long);
+    int step = 0;
+    for (const Phase& p : phases) {
+        SCOPED_TRACE(p.what);
+        AverageFactor = p.averageFactor;
+        AvgBoth = p.avgBoth;
+        form.Priv = p.priv;
+        Decim1 = p.decim1;
+        for (int k = 0; k < p.steps; ++k, ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << k);
+            if (p.putEvery > 0 && step % p.putEvery == 0) PutBlock();
+            Step(LinePoints);
+            plain.Run(ring, p.priv, p.decim1, p.averageFactor);
+            ExpectTheSameAs(plain);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 TEST_F(Spectrum, ExitingReleasesTheTablesAndStopsTheSteps) {
     FillRing(Sine(100));
     Exiting = true;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <numeric>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -131,6 +134,30 @@ TEST(FFTRing, HoldsTheNewestSamplesWhateverTheBlockSizes) {
     std::vector<float> out(8, -1);
     ring.ReadAll(out.data());
     EXPECT_EQ(out, std::vector<float>(8, 0));
+}
+
+// A reader that kept the stamp of what it read knows whether the ring moved since: every put
+// and every clear changes it, a refused put does not, and a ring made again (at the address of
+// the old one, or with the same history) never shows an earlier ring's stamp.
+TEST(FFTRing, ItsStampChangesWithEveryChangeOfTheContent) {
+    const auto v = counting(9);
+    std::set<std::uint64_t> seen;
+    auto fresh = [&](const TFFTRing& ring) { return seen.insert(ring.Stamp()).second; };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto ring = std::make_unique<TFFTRing>(8);
+        EXPECT_TRUE(fresh(*ring));
+        ASSERT_TRUE(ring->Put(v.data(), 5));
+        EXPECT_TRUE(fresh(*ring));
+        const std::uint64_t afterPut = ring->Stamp();
+        EXPECT_FALSE(ring->Put(v.data(), 9));
+        EXPECT_FALSE(ring->Put(v.data(), 0));
+        std::vector<float> out(8);
+        ring->ReadAll(out.data());
+        EXPECT_EQ(ring->Stamp(), afterPut) << "refused puts and reads change nothing";
+        ring->Clear();
+        EXPECT_TRUE(fresh(*ring));
+    }
 }
 
 } // namespace
