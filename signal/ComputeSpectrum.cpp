@@ -1,6 +1,7 @@
 #include "ComputeSpectrum.h"
 
 #include "MainState.h"
+#include "Parallel.h"
 #include "SoundBuffers.h"
 
 #include <algorithm>
@@ -108,6 +109,32 @@ void SetUp(TMainFormState& form, int points) {
     std::this_thread::sleep_for(SetupPause);
 }
 
+// The long passes go piece by piece over the cores; a piece is small enough that the few
+// passes over it find it in the core's own cache, large enough that handing it out costs
+// nothing next to its work. Each value is computed as one pass over the whole array would.
+constexpr std::size_t PassPiece = 16384;
+
+// The ring's samples, oldest first, into the block, times the window unless there is none.
+void ReadRing(const TFFTRing& ring, const Ipp32f* window, Ipp32f* block, int n) {
+    const TFFTRing::TRun runs[2] = {ring.OldestRun(), ring.NewestRun()};
+    ParallelFor(n, PassPiece, [&](std::size_t begin, std::size_t end) {
+        std::size_t runStart = 0;
+        for (const TFFTRing::TRun& run : runs) {
+            const std::size_t runEnd = runStart + run.count;
+            const std::size_t from = std::max(begin, runStart), to = std::min(end, runEnd);
+            if (from < to) {
+                const Ipp32f* samples = run.samples + (from - runStart);
+                const int length = static_cast<int>(to - from);
+                if (window)
+                    ippsMul_32f(samples, window + from, block + from, length);
+                else
+                    ippsCopy_32f(samples, block + from, length);
+            }
+            runStart = runEnd;
+        }
+    });
+}
+
 void MakeHannWindow(int n) {
     for (int i = 0; i < n; ++i)
         HannTable[i] = static_cast<float>((1 - std::cos(6.283185307179586 * i / n)) * 0.5 * 1.7);
@@ -199,34 +226,40 @@ void ComputeSpectrum(TMainFormState& form, int points) {
         ringStamp = FftRing->Stamp();
         moved = !Transformed.valid || ringStamp != Transformed.ringStamp ||
                 priv != Transformed.priv || decim1 != Transformed.decim1;
-        if (moved) FftRing->ReadAll(block);
+        if (moved) ReadRing(*FftRing, priv == 0 ? HannTable.get() : nullptr, block, n);
     }
-    if (moved) {
-        if (priv == 0) ippsMul_32f_I(HannTable.get(), block, n);
-        ippsFFTFwd_RToCCS_32f(block, &CplxOut[0].re, FftSpec, FftWorkBuffer.get());
-    }
+    if (moved) ippsFFTFwd_RToCCS_32f(block, &CplxOut[0].re, FftSpec, FftWorkBuffer.get());
 
     std::lock_guard lock(form.SpectrumLock);
-    const int half = n / 2;
-    if (moved) {
-        ippsMagnitude_32fc(CplxOut.get(), Magnitudes.get(), half + 1);
-        ippsMulC_32f_I(static_cast<float>(decim1), Magnitudes.get(), half + 1);
-        Magnitudes[0] = 0;
-        Transformed = {true, ringStamp, priv, decim1};
-        AveragesAreMagnitudes = false;
-    }
-
     // The averages run at every step, new magnitudes or not, as the line's time constant is
     // counted in steps.
     const float k = form.QRSMode == 4 ? 1.0f : AverageFactor;
-    if (k > 1) {
-        ippsMulC_32f_I(k - 1, Averages.get(), half);
-        ippsAdd_32f_I(Magnitudes.get(), Averages.get(), half);
-        ippsMulC_32f_I(1 / k, Averages.get(), half);
-        AveragesAreMagnitudes = false;
-    } else if (!AveragesAreMagnitudes) {
-        ippsCopy_32f(Magnitudes.get(), Averages.get(), half);
-        AveragesAreMagnitudes = true;
+    const bool copyAverages = k <= 1 && (moved || !AveragesAreMagnitudes);
+    if (moved || k > 1 || copyAverages) {
+        const int half = n / 2;
+        Ipp32f* const magnitudes = Magnitudes.get();
+        Ipp32f* const averages = Averages.get();
+        ParallelFor(half + 1, PassPiece, [&](std::size_t begin, std::size_t end) {
+            if (moved) {
+                const int length = static_cast<int>(end - begin);
+                ippsMagnitude_32fc(CplxOut.get() + begin, magnitudes + begin, length);
+                ippsMulC_32f_I(static_cast<float>(decim1), magnitudes + begin, length);
+                if (begin == 0) magnitudes[0] = 0;
+            }
+            // Element N/2 of the averages is never written.
+            end = std::min<std::size_t>(end, half);
+            if (begin >= end) return;
+            const int length = static_cast<int>(end - begin);
+            if (k > 1) {
+                ippsMulC_32f_I(k - 1, averages + begin, length);
+                ippsAdd_32f_I(magnitudes + begin, averages + begin, length);
+                ippsMulC_32f_I(1 / k, averages + begin, length);
+            } else if (copyAverages) {
+                ippsCopy_32f(magnitudes + begin, averages + begin, length);
+            }
+        });
+        if (moved) Transformed = {true, ringStamp, priv, decim1};
+        AveragesAreMagnitudes = k <= 1;
     }
 
     if (form.FileLogOn && form.LogFileIntv == 0 && !form.LogBusy && NewLogData)

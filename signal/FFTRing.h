@@ -22,6 +22,15 @@ public:
     bool Put(const float* source, int n);
     // Copies all size samples, oldest first; always true.
     bool ReadAll(float* destination);
+    // The samples ReadAll copies, in place: the run from the oldest sample to the end of the
+    // buffer, then the run from its start (empty when the oldest sample is the first). Valid
+    // until the next put or clear.
+    struct TRun {
+        const float* samples;
+        int count;
+    };
+    TRun OldestRun() const { return {buffer.get() + write, size - write}; }
+    TRun NewestRun() const { return {buffer.get(), write}; }
 
     int Size() const { return size; }
     // Changes with every change of the content, and is never the same for two rings of the

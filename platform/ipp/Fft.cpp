@@ -3,6 +3,7 @@
 // the process; the transform descriptors the callers own only point at cached plans and need
 // no clean-up. Plans are made with FFTW_ESTIMATE: measuring a plan of millions of points takes
 // many seconds, and the estimate is close enough for a transform run a few times per second.
+#include "Parallel.h"
 #include "ipps.h"
 
 #include <fftw3.h>
@@ -32,9 +33,7 @@ struct PlanKey {
 };
 
 int PlanThreads(int n) {
-    if (n < ThreadedFftMinimum) return 1;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? int(std::min(cores, 8u)) : 1;
+    return n < ThreadedFftMinimum ? 1 : WorkerThreads();
 }
 
 // A plan made on scratch arrays: with FFTW_ESTIMATE the planner does not touch them, so their

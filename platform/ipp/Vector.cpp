@@ -32,6 +32,14 @@ IppStatus ippsMagnitude_32fc(const Ipp32fc* pSrc, Ipp32f* pDst, int len) {
     return ippStsNoErr;
 }
 
+IppStatus ippsMul_32f(const Ipp32f* pSrc1, const Ipp32f* pSrc2, Ipp32f* pDst, int len) {
+    if (!pSrc1 || !pSrc2 || !pDst) return ippStsNullPtrErr;
+    if (badLength(len)) return ippStsSizeErr;
+    for (int i = 0; i < len; ++i)
+        pDst[i] = pSrc1[i] * pSrc2[i];
+    return ippStsNoErr;
+}
+
 IppStatus ippsMul_32f_I(const Ipp32f* pSrc, Ipp32f* pSrcDst, int len) {
     if (!pSrc || !pSrcDst) return ippStsNullPtrErr;
     if (badLength(len)) return ippStsSizeErr;

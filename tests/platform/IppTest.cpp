@@ -1,15 +1,21 @@
+#include "Parallel.h"
 #include "ipps.h"
 
 #include <gtest/gtest.h>
 
 #include <fftw3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -345,6 +351,10 @@ TEST(IppVector, ElementWiseOperations) {
         EXPECT_FLOAT_EQ(m[i], expectedMagnitude[i]);
 
     float v[4] = {1, 2, 3, 4};
+    float product[4] = {};
+    ASSERT_EQ(ippsMul_32f(a, v, product, 4), ippStsNoErr);
+    EXPECT_EQ(std::vector<float>(product, product + 4), (std::vector<float>{3, -8, 1.5f, 8}));
+    EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{1, 2, 3, 4}));
     ASSERT_EQ(ippsMul_32f_I(a, v, 4), ippStsNoErr);
     EXPECT_EQ(std::vector<float>(v, v + 4), (std::vector<float>{3, -8, 1.5f, 8}));
     ASSERT_EQ(ippsMulC_32f_I(0.5f, v, 4), ippStsNoErr);
@@ -365,6 +375,7 @@ TEST(IppVector, ElementWiseOperations) {
     EXPECT_EQ(r[1].im, 0);
 
     EXPECT_EQ(ippsCopy_32f(a, copy, 0), ippStsSizeErr);
+    EXPECT_EQ(ippsMul_32f(a, nullptr, copy, 4), ippStsNullPtrErr);
     EXPECT_EQ(ippsMulC_32f_I(2, nullptr, 4), ippStsNullPtrErr);
 }
 
@@ -385,6 +396,82 @@ TEST(IppVector, MagnitudesOfLongBlocksAreRoundedAsOneByOne) {
         const float sum = c[i].re * c[i].re + c[i].im * c[i].im;
         ASSERT_EQ(m[i], std::sqrt(sum)) << i;
     }
+}
+
+// ---- long passes over the cores ----
+
+// Every value of [0, count) is in exactly one piece; the pieces are the asked size, but the
+// last, and start at multiples of it.
+TEST(IppParallel, EveryValueIsInOnePieceOfTheAskedSize) {
+    struct Case {
+        std::size_t count, piece;
+    };
+    const Case cases[] = {{0, 5}, {1, 5}, {5, 5}, {6, 5}, {100000, 1}, {1000003, 16384}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " in pieces of " << c.piece);
+        std::vector<std::atomic<int>> visits(c.count);
+        std::atomic<bool> badPiece{false};
+        ParallelFor(c.count, c.piece, [&](std::size_t begin, std::size_t end) {
+            if (begin % c.piece != 0 || end <= begin || end > c.count ||
+                (end - begin != c.piece && end != c.count))
+                badPiece = true;
+            for (std::size_t i = begin; i < end; ++i)
+                ++visits[i];
+        });
+        EXPECT_FALSE(badPiece);
+        for (std::size_t i = 0; i < c.count; ++i)
+            ASSERT_EQ(visits[i], 1) << "value " << i;
+    }
+}
+
+// Two threads that pass at once, and a part that asks for a pass itself, all get their work
+// done: whoever finds the workers busy does its pieces by itself.
+TEST(IppParallel, CallsAtOnceAndCallsFromInsideAPartAllRun) {
+    constexpr std::size_t Count = 200000;
+    auto pass = [](std::vector<int>& values) {
+        ParallelFor(values.size(), 1000, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                ++values[i];
+        });
+    };
+    std::vector<int> a(Count), b(Count);
+    std::thread other([&] {
+        for (int round = 0; round < 50; ++round)
+            pass(b);
+    });
+    for (int round = 0; round < 50; ++round)
+        pass(a);
+    other.join();
+    EXPECT_EQ(a, std::vector<int>(Count, 50));
+    EXPECT_EQ(b, std::vector<int>(Count, 50));
+
+    std::vector<std::vector<int>> inner(8, std::vector<int>(Count));
+    ParallelFor(inner.size(), 1, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            pass(inner[k]);
+    });
+    for (const auto& values : inner)
+        EXPECT_EQ(values, std::vector<int>(Count, 1));
+}
+
+// The pieces of a long pass are done by more than the calling thread, and all of them are
+// done when the call returns.
+TEST(IppParallel, ALongPassIsSpreadOverTheCores) {
+    if (WorkerThreads() < 2) GTEST_SKIP() << "one core";
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    std::atomic<int> done{0};
+    ParallelFor(64, 1, [&](std::size_t, std::size_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        {
+            std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        }
+        ++done;
+    });
+    EXPECT_EQ(done, 64);
+    EXPECT_GT(threads.size(), 1u);
+    EXPECT_LE(threads.size(), std::size_t(WorkerThreads()));
 }
 
 TEST(IppVector, MaximumIsSignedNotAbsolute) {
