@@ -5,6 +5,7 @@
 #include "CalibForm.h"
 #include "Dialogs.h"
 #include "FTPUpload.h"
+#include "FftWisdom.h"
 #include "FileLogDlg.h"
 #include "Main.h"
 #include "Msg.h"
@@ -14,9 +15,25 @@
 #include "TerminationSignals.h"
 
 #include <exception>
+#include <filesystem>
+
+namespace {
+
+// The long transforms' measured plans are kept in the user's cache folder, made by the helper
+// that is built beside the program.
+void UseMeasuredFftPlans() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return;
+    UseFftWisdom(UserFftWisdomFile("ToviV2"),
+                 (program.parent_path() / "tovi_fftw_wisdom").string());
+}
+
+} // namespace
 
 int WinMain(int argc, char** argv) {
     GiveLargeBlocksPagesOfTheirOwn();
+    UseMeasuredFftPlans();
     int status = 0;
     try {
         // Qt takes its own options (-platform, -display ...) out of argv here.

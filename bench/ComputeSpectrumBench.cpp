@@ -3,6 +3,7 @@
 // the line) should add little to the transform at the largest sizes.
 #include "ComputeSpectrum.h"
 #include "MainState.h"
+#include "MeasuredPlans.h"
 #include "SoundBuffers.h"
 #include "support/RecordingMainForm.h"
 
@@ -32,6 +33,7 @@ std::vector<float> Noise(int n) {
 // either way.
 void StepOverTheRing(benchmark::State& state, bool ringMoves) {
     const int n = static_cast<int>(state.range(0));
+    const bool measured = MeasuredPlanReady(n);
     BenchForm form;
     form.PowerV.assign(2048 * 4, 0);
     SetSpectrumSetupPause(std::chrono::milliseconds(0));
@@ -63,6 +65,7 @@ void StepOverTheRing(benchmark::State& state, bool ringMoves) {
     }
     FreeBuffers();
     NewFFTData = false;
+    state.counters["measured_plan"] = measured;
 }
 
 void BM_ComputeSpectrum(benchmark::State& state) {
@@ -73,8 +76,8 @@ void BM_ComputeSpectrumRingStill(benchmark::State& state) {
     StepOverTheRing(state, false);
 }
 
-// One forward transform of the same real block on one thread, planned as the FFT step's
-// transform is planned: what the step would cost without the cores.
+// One forward transform of the same real block on one thread with an estimated plan, as the
+// FFT step once ran it: what the step would cost without the cores and the measured plans.
 void BM_BareFFT(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * n));

@@ -17,6 +17,7 @@
 #include "FileLogDlg.h"
 #include "File_io.h"
 #include "Main.h"
+#include "MeasuredPlans.h"
 #include "Modes.h"
 #include "Msg.h"
 #include "SelWasapiCard.h"
@@ -199,6 +200,7 @@ int ReplaySeconds(int specSize) {
 void BM_FullSpeedReplay(benchmark::State& state, ModeRow row) {
     TMainForm* form = Window();
     const fs::path wav = ToneInNoiseWav(ReplaySeconds(row.specSize));
+    const bool measured = MeasuredPlanReady(row.specSize);
     double audio = 0, wall = 0, lines = 0;
     for (auto _ : state) {
         if (form->Running) form->StopAcquisition(true);
@@ -226,6 +228,7 @@ void BM_FullSpeedReplay(benchmark::State& state, ModeRow row) {
         state.counters["x_realtime"] = audio / wall;
         state.counters["lines_per_s"] = lines / wall;
         state.counters["audio_s"] = audio / double(state.iterations());
+        state.counters["measured_plan"] = measured;
     }
 }
 

@@ -1,115 +1,14 @@
-// The transforms on FFTW single precision. FFTW's planner is not thread-safe and planning is
-// the slow part, so every plan is made once per shape under one mutex and kept for the life of
-// the process; the transform descriptors the callers own only point at cached plans and need
-// no clean-up. Plans are made with FFTW_ESTIMATE: measuring a plan of millions of points takes
-// many seconds, and the estimate is close enough for a transform run a few times per second.
-#include "Parallel.h"
+// The transforms on FFTW single precision, on the plans of FftPlans.h: a descriptor points at
+// the slot of its plan.
+#include "FftPlans.h"
 #include "ipps.h"
 
 #include <fftw3.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <thread>
-#include <tuple>
 
 namespace {
-
-// Transforms of this many points and more are split over the cores.
-constexpr int ThreadedFftMinimum = 1 << 18;
-
-enum class Shape { Forward, Backward, RealForward };
-
-struct PlanKey {
-    Shape shape;
-    int n;
-    bool inPlace;
-    bool aligned;
-    bool operator<(const PlanKey& o) const {
-        return std::tie(shape, n, inPlace, aligned) < std::tie(o.shape, o.n, o.inPlace, o.aligned);
-    }
-};
-
-int PlanThreads(int n) {
-    return n < ThreadedFftMinimum ? 1 : WorkerThreads();
-}
-
-// A plan made on scratch arrays: with FFTW_ESTIMATE the planner does not touch them, so their
-// pages are never committed, even for millions of points.
-fftwf_plan makePlan(const PlanKey& key) {
-    const std::size_t complexCount =
-        key.shape == Shape::RealForward ? static_cast<std::size_t>(key.n / 2 + 1) : key.n;
-    const std::size_t inBytes = key.shape == Shape::RealForward
-                                    ? sizeof(float) * static_cast<std::size_t>(key.n)
-                                    : sizeof(fftwf_complex) * static_cast<std::size_t>(key.n);
-    const std::size_t outBytes = sizeof(fftwf_complex) * complexCount;
-    void* in = fftwf_malloc(inBytes > outBytes ? inBytes : outBytes);
-    void* out = key.inPlace ? in : fftwf_malloc(outBytes);
-    if (!in || !out) {
-        fftwf_free(in);
-        if (out != in) fftwf_free(out);
-        return nullptr;
-    }
-    const unsigned flags = FFTW_ESTIMATE | (key.aligned ? 0u : FFTW_UNALIGNED);
-    // The long transforms run in the GUI thread (the step at 2^23 takes some 130 ms on one
-    // core): they are split over the machine's cores. The setting is FFTW's, for the plans
-    // made after it, so it goes back to one thread for whoever plans next.
-    fftwf_plan_with_nthreads(PlanThreads(key.n));
-    fftwf_plan plan = nullptr;
-    switch (key.shape) {
-    case Shape::Forward:
-    case Shape::Backward:
-        plan = fftwf_plan_dft_1d(key.n, static_cast<fftwf_complex*>(in),
-                                 static_cast<fftwf_complex*>(out),
-                                 key.shape == Shape::Forward ? FFTW_FORWARD : FFTW_BACKWARD, flags);
-        break;
-    case Shape::RealForward:
-        plan = fftwf_plan_dft_r2c_1d(key.n, static_cast<float*>(in),
-                                     static_cast<fftwf_complex*>(out), flags);
-        break;
-    }
-    fftwf_plan_with_nthreads(1);
-    fftwf_free(in);
-    if (out != in) fftwf_free(out);
-    return plan;
-}
-
-// The plans of the process, destroyed at its end (no transform runs then).
-class PlanCache {
-public:
-    PlanCache() {
-        // Other code in the process (a DSP library, say) may plan FFTW transforms in its own
-        // threads; FFTW then serialises every planner call, not only ours.
-        fftwf_make_planner_thread_safe();
-        fftwf_init_threads();
-    }
-    ~PlanCache() {
-        for (auto& [key, plan] : plans)
-            fftwf_destroy_plan(plan);
-    }
-    PlanCache(const PlanCache&) = delete;
-    PlanCache& operator=(const PlanCache&) = delete;
-
-    fftwf_plan Get(const PlanKey& key) {
-        std::lock_guard lock(mutex);
-        auto it = plans.find(key);
-        if (it != plans.end()) return it->second;
-        fftwf_plan plan = makePlan(key);
-        if (plan) plans.emplace(key, plan);
-        return plan;
-    }
-
-private:
-    std::mutex mutex;
-    std::map<PlanKey, fftwf_plan> plans;
-};
-
-fftwf_plan cachedPlan(const PlanKey& key) {
-    static PlanCache cache;
-    return cache.Get(key);
-}
 
 bool isAligned(const void* p) {
     return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0;
@@ -126,14 +25,14 @@ struct FftRecord {
     std::uint32_t magic;
     int order;
     int n;
-    fftwf_plan outOfPlace; // the usual case, made at set-up: aligned, source != destination
+    TPlanSlot* outOfPlace; // the usual case, made at set-up: aligned, source != destination
 };
 
 struct HilbertRecord {
     std::uint32_t magic;
     int n;
-    fftwf_plan realForward; // aligned source into the buffer's spectrum
-    fftwf_plan backward;    // aligned destination, in place
+    TPlanSlot* realForward; // aligned source into the buffer's spectrum
+    TPlanSlot* backward;    // aligned destination, in place
 };
 
 constexpr int kMaxOrder = 27;
@@ -168,7 +67,7 @@ IppStatus fftInit(Shape shape, std::uint32_t magic, int order, int minOrder, int
     if (order < minOrder || order > kMaxOrder) return ippStsFftOrderErr;
     if (flag != IPP_FFT_DIV_INV_BY_N && flag != IPP_FFT_NODIV_BY_ANY) return ippStsFftFlagErr;
     FftRecord r{magic, order, 1 << order, nullptr};
-    r.outOfPlace = cachedPlan({shape, r.n, false, true});
+    r.outOfPlace = PlanSlot({shape, r.n, false, true});
     if (!r.outOfPlace) return ippStsMemAllocErr;
     std::memcpy(pSpec, &r, sizeof r);
     return ippStsNoErr;
@@ -177,7 +76,7 @@ IppStatus fftInit(Shape shape, std::uint32_t magic, int order, int minOrder, int
 // The plan for one call on a descriptor: the one made at set-up in the usual case (aligned,
 // source != destination), else one of the same shape for these arrays; nullptr with the
 // status set when there is none.
-fftwf_plan planFor(const void* pSpec, std::uint32_t magic, Shape shape, const void* pSrc,
+TPlanSlot* planFor(const void* pSpec, std::uint32_t magic, Shape shape, const void* pSrc,
                    const void* pDst, IppStatus& status) {
     FftRecord r;
     if (!readRecord(pSpec, magic, r)) {
@@ -186,8 +85,7 @@ fftwf_plan planFor(const void* pSpec, std::uint32_t magic, Shape shape, const vo
     }
     const bool inPlace = pSrc == pDst;
     const bool aligned = isAligned(pSrc) && isAligned(pDst);
-    fftwf_plan plan =
-        !inPlace && aligned ? r.outOfPlace : cachedPlan({shape, r.n, inPlace, aligned});
+    TPlanSlot* plan = !inPlace && aligned ? r.outOfPlace : PlanSlot({shape, r.n, inPlace, aligned});
     status = plan ? ippStsNoErr : ippStsMemAllocErr;
     return plan;
 }
@@ -211,12 +109,14 @@ IppStatus ippsFFTFwd_CToC_32fc(const Ipp32fc* pSrc, Ipp32fc* pDst,
                                const IppsFFTSpec_C_32fc* pFFTSpec, Ipp8u*) {
     if (!pSrc || !pDst || !pFFTSpec) return ippStsNullPtrErr;
     IppStatus status;
-    fftwf_plan plan = planFor(pFFTSpec, kFftMagic, Shape::Forward, pSrc, pDst, status);
-    if (!plan) return status;
+    TPlanSlot* slot = planFor(pFFTSpec, kFftMagic, Shape::Forward, pSrc, pDst, status);
+    if (!slot) return status;
     // Ipp32fc is laid out as FFTW's complex (re then im); a complex-to-complex plan keeps its
     // input unless it works in place.
-    fftwf_execute_dft(plan, reinterpret_cast<fftwf_complex*>(const_cast<Ipp32fc*>(pSrc)),
-                      reinterpret_cast<fftwf_complex*>(pDst));
+    slot->Run([&](fftwf_plan plan) {
+        fftwf_execute_dft(plan, reinterpret_cast<fftwf_complex*>(const_cast<Ipp32fc*>(pSrc)),
+                          reinterpret_cast<fftwf_complex*>(pDst));
+    });
     return ippStsNoErr;
 }
 
@@ -238,11 +138,14 @@ IppStatus ippsFFTFwd_RToCCS_32f(const Ipp32f* pSrc, Ipp32f* pDst, const IppsFFTS
                                 Ipp8u*) {
     if (!pSrc || !pDst || !pFFTSpec) return ippStsNullPtrErr;
     IppStatus status;
-    fftwf_plan plan = planFor(pFFTSpec, kRealFftMagic, Shape::RealForward, pSrc, pDst, status);
-    if (!plan) return status;
+    TPlanSlot* slot = planFor(pFFTSpec, kRealFftMagic, Shape::RealForward, pSrc, pDst, status);
+    if (!slot) return status;
     // The CCS form is FFTW's half spectrum of n / 2 + 1 complex values; an out-of-place
     // real-to-complex plan keeps its input.
-    fftwf_execute_dft_r2c(plan, const_cast<float*>(pSrc), reinterpret_cast<fftwf_complex*>(pDst));
+    slot->Run([&](fftwf_plan plan) {
+        fftwf_execute_dft_r2c(plan, const_cast<float*>(pSrc),
+                              reinterpret_cast<fftwf_complex*>(pDst));
+    });
     return ippStsNoErr;
 }
 
@@ -259,8 +162,8 @@ IppStatus ippsHilbertInit_32f32fc(int length, IppHintAlgorithm, IppsHilbertSpec*
     if (!pSpec) return ippStsNullPtrErr;
     if (length < 1 || length > (1 << kMaxOrder)) return ippStsSizeErr;
     HilbertRecord r{kHilbertMagic, length, nullptr, nullptr};
-    r.realForward = cachedPlan({Shape::RealForward, length, false, true});
-    r.backward = cachedPlan({Shape::Backward, length, true, true});
+    r.realForward = PlanSlot({Shape::RealForward, length, false, true});
+    r.backward = PlanSlot({Shape::Backward, length, true, true});
     if (!r.realForward || !r.backward) return ippStsMemAllocErr;
     std::memcpy(static_cast<void*>(pSpec), &r, sizeof r);
     return ippStsNoErr;
@@ -275,12 +178,13 @@ IppStatus ippsHilbert_32f32fc(const Ipp32f* pSrc, Ipp32fc* pDst, IppsHilbertSpec
     fftwf_complex* spectrum = spectrumIn(pBuffer);
     auto* out = reinterpret_cast<fftwf_complex*>(pDst);
 
-    fftwf_plan forward =
-        isAligned(pSrc) ? r.realForward : cachedPlan({Shape::RealForward, n, false, false});
-    fftwf_plan backward =
-        isAligned(pDst) ? r.backward : cachedPlan({Shape::Backward, n, true, false});
+    TPlanSlot* forward =
+        isAligned(pSrc) ? r.realForward : PlanSlot({Shape::RealForward, n, false, false});
+    TPlanSlot* backward =
+        isAligned(pDst) ? r.backward : PlanSlot({Shape::Backward, n, true, false});
     if (!forward || !backward) return ippStsMemAllocErr;
-    fftwf_execute_dft_r2c(forward, const_cast<float*>(pSrc), spectrum);
+    forward->Run(
+        [&](fftwf_plan plan) { fftwf_execute_dft_r2c(plan, const_cast<float*>(pSrc), spectrum); });
 
     // The analytic signal's spectrum: DC (and Nyquist for even n) kept, the positive
     // frequencies doubled, the negative ones removed.
@@ -300,7 +204,7 @@ IppStatus ippsHilbert_32f32fc(const Ipp32f* pSrc, Ipp32fc* pDst, IppsHilbertSpec
     }
     for (; k < n; ++k)
         out[k][0] = out[k][1] = 0;
-    fftwf_execute_dft(backward, out, out);
+    backward->Run([&](fftwf_plan plan) { fftwf_execute_dft(plan, out, out); });
 
     // The real part is the input itself, not its round trip through two transforms.
     const float scale = 1.0f / static_cast<float>(n);
