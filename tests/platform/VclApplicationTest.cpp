@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,32 @@ TEST(Application, SynchronizeFromAWorkerRunsInTheEventLoop) {
     // Only the Qt loop runs here; the hand-over wakes it.
     EXPECT_TRUE(LoopUntil([&] { return finished.load(); }));
     EXPECT_EQ(ranIn, std::this_thread::get_id());
+}
+
+// A worker that hands over call after call (as the replay thread does at full speed, one
+// processing step per block): each runs in the GUI thread, in order. Under ThreadSanitizer this
+// also checks that the wake-up Qt posts for each call is seen as made before the GUI thread
+// frees it.
+TEST(Application, CallAfterCallHandedOverFromAWorkerRunsInTheEventLoop) {
+    constexpr int Calls = 3000;
+    std::vector<int> ran;
+    std::atomic<bool> finished{false};
+    bool elsewhere = false;
+    const std::thread::id gui = std::this_thread::get_id();
+    LambdaThread t([&](LambdaThread& self) {
+        for (int k = 0; k < Calls; ++k)
+            self.Synchronize([&, k] {
+                ran.push_back(k);
+                elsewhere = elsewhere || std::this_thread::get_id() != gui;
+            });
+        finished = true;
+    });
+    t.Start();
+    EXPECT_TRUE(LoopUntil([&] { return finished.load(); }, 60000ms));
+    ASSERT_EQ(ran.size(), std::size_t(Calls));
+    for (int k = 0; k < Calls; ++k)
+        ASSERT_EQ(ran[std::size_t(k)], k);
+    EXPECT_FALSE(elsewhere);
 }
 
 TEST(Application, AMessageBoxFromAWorkerIsAnsweredInTheGuiThread) {

@@ -77,14 +77,15 @@ std::mutex mainThreadMutex;
 
 void enqueue(const std::shared_ptr<PendingCall>& call) {
     auto& q = syncQueue();
-    std::function<void()> wake;
     {
         std::lock_guard lock(q.mutex);
         q.calls.push_back(call);
-        wake = q.wake;
+        // Woken under the lock, which the GUI thread takes before it runs the call: what the
+        // wake-up makes (Qt's posted event) is then seen as made before the GUI thread frees
+        // it. Qt's own queue is invisible to ThreadSanitizer, which took the free for a race.
+        if (q.wake) q.wake();
     }
     q.changed.notify_all();
-    if (wake) wake();
 }
 
 } // namespace

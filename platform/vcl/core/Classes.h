@@ -71,7 +71,8 @@ void SetMainThread();
 bool InMainThread();
 
 // Called (from any thread) each time a call is queued for the GUI thread; the GUI layer posts a
-// CheckSynchronize to its event loop from it. Pass an empty function to remove the hook.
+// CheckSynchronize to its event loop from it. It runs with the queue locked, so it only posts:
+// it never runs or queues calls itself. Pass an empty function to remove the hook.
 void SetWakeMainThread(std::function<void()> wake);
 
 // Runs, in the GUI thread, every call queued so far; with a time-out, first waits up to that
