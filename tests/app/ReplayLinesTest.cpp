@@ -90,16 +90,19 @@ public:
         std::vector<float> hann(n);
         for (int i = 0; i < n; ++i)
             hann[i] = static_cast<float>((1 - std::cos(6.283185307179586 * i / n)) * 0.5 * 1.7);
-        std::vector<float> ring(n, 0.0f);
+        // The stream the ring is filled from; ring state m holds its samples up to block m,
+        // after zeros.
+        std::vector<float> stream;
+        for (const std::vector<float>& block : blocks)
+            stream.insert(stream.end(), block.begin(), block.end());
         IppFloatArray windowed(ippsMalloc_32f(n));
         IppComplexArray bins(ippsMalloc_32fc(n / 2 + 1));
         for (std::size_t state = 0; state <= blocks.size(); ++state) {
-            if (state > 0) {
-                ring.erase(ring.begin(), ring.begin() + Block);
-                ring.insert(ring.end(), blocks[state - 1].begin(), blocks[state - 1].end());
+            const long long first = static_cast<long long>(state) * Block - n;
+            for (int i = 0; i < n; ++i) {
+                const float sample = first + i < 0 ? 0.0f : stream[std::size_t(first + i)];
+                windowed[i] = form.Priv == 0 ? sample * hann[i] : sample;
             }
-            for (int i = 0; i < n; ++i)
-                windowed[i] = form.Priv == 0 ? ring[i] * hann[i] : ring[i];
             ippsFFTFwd_RToCCS_32f(windowed.get(), &bins[0].re, fft, nullptr);
             std::vector<double> line(points, 0.0);
             for (int i = 0; i < points; ++i) {
