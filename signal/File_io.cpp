@@ -79,6 +79,17 @@ std::string settingsName() {
     return !name.empty() && name[0] == '*' ? "Last Used" : name;
 }
 
+// For a descriptor opened without blocking (opening a named pipe or a device may wait for good
+// for its other end): keeps it only when it names a regular file, which is then read or written
+// blocking as usual; closes it otherwise.
+bool keepRegularFile(int descriptor, struct stat& info) {
+    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0)
+        return true;
+    close(descriptor);
+    return false;
+}
+
 std::uint32_t readLE32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
@@ -103,8 +114,17 @@ void buildSyncName() {
 // With recordMutex held: creates RecordPath with the header.
 bool createRecordFile() {
     finishRecordFile(false); // an open recording is finished, never dropped unpatched
-    FileHandle file(std::fopen(MainForm->RecordPath.c_str(), "wb"));
-    if (!file) return false;
+    // Only a regular file (or a new name) is recorded to: the open must not wait for a reader
+    // of a named pipe while it holds the lock that the Stop button waits for.
+    const int descriptor =
+        open(MainForm->RecordPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat info {};
+    if (descriptor < 0 || !keepRegularFile(descriptor, info)) return false;
+    FileHandle file(ftruncate(descriptor, 0) == 0 ? fdopen(descriptor, "wb") : nullptr);
+    if (!file) {
+        close(descriptor);
+        return false;
+    }
     // Unbuffered, so that a full disk shows at the block that did not fit, not a few later.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     RiffSize = 0;
@@ -216,17 +236,12 @@ void CloseRecordFile(bool force) {
 
 int OpenReplayFile(const std::string& path) {
     const char* name = path.c_str();
-    // Opened without blocking: opening a named pipe (or a device) for reading may wait for good
-    // for a writer. Only a regular file is replayed; it is read blocking as usual.
+    // Only a regular file is replayed.
     const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return refuse(SPrintf("%s : File not found", name));
     const std::string unsupported = SPrintf("%s : File in unsupported format", name);
     struct stat info {};
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
-        close(descriptor);
-        return refuse(unsupported);
-    }
+    if (!keepRegularFile(descriptor, info)) return refuse(unsupported);
     FileHandle file(fdopen(descriptor, "rb"));
     if (!file) {
         close(descriptor);

@@ -39,7 +39,8 @@ constexpr std::uint32_t MaxWavDataBytes = 0xFFFFFFFFu - 36u - 1u;
 extern std::uint32_t WavDataLimit;
 
 // Creates RecordPath (named by BuildWavRecNameSync when saving in step with the captures)
-// with the header; false when it cannot be created or the header not written.
+// with the header; false when it cannot be created (a named pipe, a device or anything else
+// that is not a regular file is refused at once) or the header not written.
 bool OpenRecordFile();
 // Appends one block of samples (when WavState is 2); false on a write error. Opens the first
 // file when none is open, except that a synchronised recording waits for the first capture;

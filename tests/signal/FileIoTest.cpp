@@ -159,6 +159,36 @@ TEST_F(WavRecording, AWriteErrorIsReported) {
     EXPECT_FALSE(RecordingOpen);
 }
 
+TEST_F(WavRecording, ANamedPipeIsRefusedWithoutWaitingForAReader) {
+    // The processing thread opens the file holding the lock that the Stop button waits for: an
+    // open that waited for a reader of the pipe would hold the window up with it.
+    const std::string pipe = folder / "pipe.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto block = Block(0);
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "a reader waits on the pipe" : "nobody reads the pipe");
+        const int reader = withReader ? open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        form->RecordPath = pipe;
+        form->WavState = 2;
+        std::atomic<bool> done{false};
+        bool written = true;
+        std::thread recorder([&] {
+            written = WriteRecordBlock(block.data(), 1024);
+            done = true;
+        });
+        const bool returned = PumpUntil([&] { return done.load(); }, 10000);
+        // A recorder stuck in the open is let go by a reader, so that the test can end.
+        const int release = returned ? -1 : open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        recorder.join();
+        for (const int descriptor : {reader, release})
+            if (descriptor >= 0) close(descriptor);
+        EXPECT_TRUE(returned) << "the recording waited for a reader of the pipe";
+        EXPECT_FALSE(written) << "a pipe is no WAV file";
+        EXPECT_FALSE(RecordingOpen);
+        CloseRecordFile(true);
+    }
+}
+
 TEST_F(WavRecording, OpeningANewFileFinishesTheOneOpen) {
     form->RecordPath = folder / "first.wav";
     form->WavState = 2;
