@@ -190,11 +190,15 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
         if (MainForm->SyncWavSave) {
             const std::string path = MainForm->RecordPath;
             CloseRecordFile(true);
+            lock.unlock();
             TThread::Queue(nullptr, [path] {
                 WarnBox(SPrintf("%s has reached the largest size of a WAV file (4 GB): "
                                 "WAV saving stopped",
                                 path.c_str()));
             });
+            // The synchronised saving ends as after a write error, so that a later "Rec" is a
+            // recording of its own instead of one more file named like a capture.
+            TThread::Synchronize(nullptr, [] { MainForm->BStopClick(nullptr); });
             return true;
         }
         MainForm->RecordPath = MainForm->RecordBase + SPrintf("%05d", ++SplitNumber) + ".wav";

@@ -544,17 +544,17 @@ TEST_F(WavControls, AFullSingleRecordingGoesOnInTheNextNumberedFile) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-TEST_F(WavControls, AFullSynchronisedRecordingEndsWithAWarning) {
+TEST_F(WavControls, AFullSynchronisedRecordingEndsTheSynchronisedSavingWithAWarning) {
     WavDataLimit = 20 * 1024;
-    WriteFile(folder / "tone.wav", ToneWav(1000, 100));
+    WriteFile(folder / "tone.wav", ToneWav(1000, 3000));
     form->CaptFile = folder / "grab";
     form->CaptPrefixName = "grab";
     form->CaptureNumber = 12;
     form->SaveSync->Click();
     OpenReplay(folder / "tone.wav");
     WaitFirstCapture = false; // as after the first capture
-    form->BFull->Click();
-    ASSERT_TRUE(ReplayEnds());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !boxes.Shown().empty(); }, 30s));
+    PumpEventsUntil([] { return true; });
 
     const WavHeader h = HeaderOf(folder / "grab0012.wav");
     EXPECT_EQ(h.data, 20u * 1024);
@@ -566,6 +566,21 @@ TEST_F(WavControls, AFullSynchronisedRecordingEndsWithAWarning) {
                   " has reached the largest size of a WAV file (4 GB): WAV saving stopped");
     EXPECT_EQ(form->WavState.load(), 0);
     ExpectRecordControls(false);
+    EXPECT_FALSE(form->SyncWavSave.load());
+
+    // A later "Rec", while the replay goes on, is a recording of its own: its name and split
+    // size are asked, and the file chosen holds what is recorded.
+    WavDataLimit = MaxWavDataBytes;
+    dialogs.Clear();
+    Save(folder / "after.wav", {"0"});
+    EXPECT_EQ(dialogs.Asked().size(), 2u);
+    const int from = ReplayBlockCount;
+    ASSERT_TRUE(PumpEventsUntil([&] { return ReplayBlockCount >= from + 6; }, 20s));
+    form->BStop->Click();
+    const WavHeader after = HeaderOf(folder / "after.wav");
+    EXPECT_GE(after.data, 4u * 1024);
+    EXPECT_EQ(after.riff, after.data + 36);
+    EXPECT_EQ(after.fileSize, after.data + 44u);
 }
 
 TEST_F(WavControls, ARecordedToneComesBackAtItsFrequency) {
