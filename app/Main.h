@@ -331,6 +331,8 @@ public:
     void WavSaveAsAccept(const std::string& fileName);
     // A file chosen for replay: the input becomes that file (its ".wav" namesake).
     void WavReadFromAccept(const std::string& fileName);
+    // Closes an open recording with the sizes of what it holds (a stop, the exit sequence).
+    void EndRecording();
     // The last file accepted for replay (the replay button reopens it); the folder synchronised
     // files go to; the answer last typed at the split prompt.
     std::string LastReplayPath, SyncWavFolder, SplitSizeText;

@@ -110,6 +110,11 @@ void TMainForm::BStopClick(TObject*) {
     SyncWavSave = false;
 }
 
+void TMainForm::EndRecording() {
+    // A file left open keeps both sizes at 0 and reads as no WAV file at all.
+    if (WavState == 2 || !RecordPath.empty() || SyncWavSave) CloseRecordFile(true);
+}
+
 void TMainForm::WavFileClick(TObject*) {
     TOpenDialog dialog(nullptr);
     dialog.DefaultExt = "wav";

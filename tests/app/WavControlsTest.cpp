@@ -583,6 +583,71 @@ TEST_F(WavControls, AFullSynchronisedRecordingEndsTheSynchronisedSavingWithAWarn
     EXPECT_EQ(after.fileSize, after.data + 44u);
 }
 
+// Whatever ends a replay ends its recording with the sizes of what the file holds.
+enum class TReplayEnd { StopButton, ExitButton, CloseBox, ExitAfterTheReplayIsGone };
+
+const char* ReplayEndName(TReplayEnd end) {
+    switch (end) {
+    case TReplayEnd::StopButton:
+        return "ByTheStopButton";
+    case TReplayEnd::ExitButton:
+        return "ByTheExitButton";
+    case TReplayEnd::CloseBox:
+        return "ByTheCloseBox";
+    case TReplayEnd::ExitAfterTheReplayIsGone:
+        return "ByExitAfterTheReplayIsGone";
+    }
+    return "";
+}
+
+void PrintTo(TReplayEnd end, std::ostream* out) {
+    *out << ReplayEndName(end);
+}
+
+class ReplayRecording : public WavControls, public ::testing::WithParamInterface<TReplayEnd> {};
+
+TEST_P(ReplayRecording, IsClosedWithTheSizesOfItsSamples) {
+    WriteFile(folder / "long.wav", ToneWav(1000, 3000));
+    Save(folder / "copy.wav", {"0"});
+    OpenReplay(folder / "long.wav");
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return RecordingOpen && HeaderOf(folder / "copy.wav").fileSize > 44 + 2048; }, 20s));
+    switch (GetParam()) {
+    case TReplayEnd::StopButton:
+        form->BStartStop->Click();
+        break;
+    case TReplayEnd::ExitButton:
+        form->BExit->Click();
+        break;
+    case TReplayEnd::CloseBox:
+        form->Close();
+        break;
+    case TReplayEnd::ExitAfterTheReplayIsGone:
+        // The replay button stops keeping the recording for its restart, which cannot open the
+        // file again: acquisition stays stopped, the recording open, until the exit.
+        fs::remove(folder / "long.wav");
+        form->BReplay->Click();
+        ASSERT_FALSE(form->Running.load());
+        ASSERT_TRUE(RecordingOpen.load());
+        form->BExit->Click();
+        break;
+    }
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form->Running; }, 30s));
+    EXPECT_FALSE(RecordingOpen.load());
+    const WavHeader h = HeaderOf(folder / "copy.wav");
+    EXPECT_GT(h.data, 2048u);
+    EXPECT_EQ(h.riff, h.data + 36);
+    EXPECT_EQ(h.fileSize, h.data + 44u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WavControls, ReplayRecording,
+                         ::testing::Values(TReplayEnd::StopButton, TReplayEnd::ExitButton,
+                                           TReplayEnd::CloseBox,
+                                           TReplayEnd::ExitAfterTheReplayIsGone),
+                         [](const ::testing::TestParamInfo<TReplayEnd>& info) {
+                             return std::string(ReplayEndName(info.param));
+                         });
+
 TEST_F(WavControls, ARecordedToneComesBackAtItsFrequency) {
     // 800 Hz: in the middle of the view the defaults give (VMId 800).
     WriteFile(folder / "tone.wav", ToneWav(800, 600));
