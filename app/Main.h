@@ -333,6 +333,12 @@ public:
     void WavReadFromAccept(const std::string& fileName);
     // Closes an open recording with the sizes of what it holds (a stop, the exit sequence).
     void EndRecording();
+    // The name of the synchronised file that the capture named last begins (folder of the
+    // captures, their prefix, time stamp or number), and whether a file of that name exists.
+    std::string SyncWavName() const;
+    bool SyncWavNameTaken() const;
+    // Writes SyncWavName into RecordPath.
+    void BuildWavRecNameSync();
     // The last file accepted for replay (the replay button reopens it); the folder synchronised
     // files go to; the answer last typed at the split prompt.
     std::string LastReplayPath, SyncWavFolder, SplitSizeText;
@@ -403,7 +409,6 @@ public:
     void SetWavReadTimerEnabled(bool enabled) override;
     void ShowRecordControlsIdle() override;
     void BStopClick(TObject* Sender) override;
-    void BuildWavRecNameSync() override;
 
     // ---- the waterfall pictures and fonts ----
     std::unique_ptr<TBitmap> GramDC, GramCopyH, GramCopyV;

@@ -106,11 +106,6 @@ int refuse(const std::string& text) {
 
 namespace {
 
-void buildSyncName() {
-    if (MainForm->SyncWavSave)
-        TThread::Synchronize(nullptr, [] { MainForm->BuildWavRecNameSync(); });
-}
-
 // With recordMutex held: creates RecordPath with the header.
 bool createRecordFile() {
     finishRecordFile(false); // an open recording is finished, never dropped unpatched
@@ -157,7 +152,6 @@ bool createRecordFile() {
 } // namespace
 
 bool OpenRecordFile() {
-    buildSyncName();
     std::lock_guard lock(recordMutex);
     return createRecordFile();
 }
@@ -169,19 +163,17 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
         std::lock_guard lock(recordMutex);
         open = RecordFile != nullptr;
     }
-    if (!open) {
-        // Stopped by the record controls since the caller looked: nothing to open.
-        if (MainForm->WavState == 0) return true;
-        // Synchronised saving opens its first file only after the next capture.
-        if (MainForm->SyncWavSave && WaitFirstCapture) return true;
-        buildSyncName();
-    }
+    // A recording stopped by the record controls since the caller looked has nothing to open;
+    // a synchronised file is opened only after the capture that begins and names it. Looked at
+    // again under the lock, which keeps a Stop from slipping in before the file is created.
+    auto nothingToOpen = [] {
+        return MainForm->WavState == 0 || (MainForm->SyncWavSave && WaitFirstCapture);
+    };
+    if (!open && nothingToOpen()) return true;
 
     std::unique_lock lock(recordMutex);
     if (!open) {
-        // Stopped while the name was made (the lock keeps a later Stop from slipping in
-        // between this look and the file's creation).
-        if (MainForm->WavState == 0) return true;
+        if (nothingToOpen()) return true;
         if (!RecordFile && !createRecordFile()) return false;
     }
     if (!RecordFile) return true; // closed by the record controls meanwhile
@@ -218,9 +210,7 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
     MainForm->RecordPath = MainForm->RecordBase + SPrintf("%05d", ++SplitNumber) + ".wav";
     SplitBytes = 0;
     // Opened under the same hold of the lock, so that a Stop cannot fall between the two files.
-    if (!MainForm->SyncWavSave) return createRecordFile();
-    lock.unlock();
-    return OpenRecordFile();
+    return createRecordFile();
 }
 
 void CloseRecordFile(bool force) {

@@ -10,6 +10,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -290,6 +291,101 @@ TEST_F(WavControls, SynchronisedFilesAreNamedLikeTheCaptures) {
         ExpectRecordControls(false);
     }
 }
+
+// Synchronised saving through the window's captures, during a replay: each file takes the
+// name of the capture that began it, and no recording writes a name twice, so no audio is lost.
+struct SyncCase {
+    const char* naming;
+    bool timeStamp, locked;
+    int secondStep; // how far the clock moves between two captures
+    std::vector<std::string> files;
+};
+
+void PrintTo(const SyncCase& c, std::ostream* out) {
+    *out << c.naming;
+}
+
+class SynchronisedSaving : public WavControls, public ::testing::WithParamInterface<SyncCase> {};
+
+TEST_P(SynchronisedSaving, EachFileTakesTheNameOfTheCaptureThatBeganIt) {
+    const SyncCase& c = GetParam();
+    constexpr int captures = 3, blocksBetween = 6;
+    form->CaptSet = true;
+    form->CaptFile = folder / "grab";
+    form->CaptPrefixName = "grab";
+    form->ImgType = 2;
+    form->UseTimeStamp = c.timeStamp;
+    form->SeqLocked = c.locked;
+    form->CaptureNumber = 0; // as the first show leaves it
+    WriteFile(folder / "long.wav", ToneWav(1000, 3000));
+    // The clock the captures' time stamps are made from: 2026-03-07 14:05, at this second.
+    SYSTEMTIME now{};
+    now.wYear = 2026;
+    now.wMonth = 3;
+    now.wDay = 7;
+    now.wHour = 14;
+    now.wMinute = 5;
+    auto clockAt = [&](int second) {
+        now.wSecond = WORD(second);
+        SetClock(now);
+        Tick();
+    };
+    clockAt(9);
+    form->SaveSync->Click();
+    OpenReplay(folder / "long.wav");
+    ASSERT_TRUE(PumpEventsUntil([] { return ReplayBlockCount >= 3; }, 20s));
+    EXPECT_FALSE(RecordingOpen.load()) << "nothing is written before the first capture";
+
+    int firstCaptureBlock = 0;
+    for (int k = 0; k < captures; ++k) {
+        clockAt(10 + k * c.secondStep);
+        const int before = ReplayBlockCount;
+        if (k == 0) firstCaptureBlock = before;
+        form->CaptureNow->Click();
+        ASSERT_TRUE(PumpEventsUntil([&] { return !form->CaptureBusy; }, 20s));
+        ASSERT_TRUE(
+            PumpEventsUntil([&] { return ReplayBlockCount >= before + blocksBetween; }, 20s));
+    }
+    const int lastBlock = ReplayBlockCount;
+    form->BStop->Click();
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    std::vector<std::string> wavs;
+    std::uint32_t recorded = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename();
+        if (!name.starts_with("grab") || !name.ends_with(".wav")) continue;
+        wavs.push_back(name);
+        SCOPED_TRACE(name);
+        const WavHeader h = HeaderOf(entry.path());
+        EXPECT_GT(h.data, 0u);
+        EXPECT_EQ(h.riff, h.data + 36);
+        EXPECT_EQ(h.fileSize, h.data + 44u);
+        recorded += h.data;
+    }
+    std::sort(wavs.begin(), wavs.end());
+    EXPECT_EQ(wavs, c.files);
+    // Every block read after the first capture is in one of the files: the last may not have
+    // been processed yet, and one may fall between two files.
+    const int blocks = lastBlock - firstCaptureBlock;
+    EXPECT_GE(recorded, 1024u * (blocks - 2));
+    EXPECT_LE(recorded, 1024u * (blocks + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WavControls, SynchronisedSaving,
+    ::testing::Values(
+        SyncCase{"Numbered", false, false, 1, {"grab0000.wav", "grab0001.wav", "grab0002.wav"}},
+        // Every capture overwrites grab.png; the recording goes on in grab.wav.
+        SyncCase{"Locked", false, true, 1, {"grab.wav"}},
+        SyncCase{"TimeStamped",
+                 true,
+                 false,
+                 1,
+                 {"grab_2026-03-07_140510.wav", "grab_2026-03-07_140511.wav",
+                  "grab_2026-03-07_140512.wav"}},
+        SyncCase{"TimeStampedWithinOneSecond", true, false, 0, {"grab_2026-03-07_140510.wav"}}),
+    [](const ::testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.naming); });
 
 TEST_F(WavControls, AutoRunAsksNoSplitSizeAndKeepsTheLastSplitting) {
     Save(folder / "a.wav", {"100"});

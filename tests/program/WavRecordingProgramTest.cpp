@@ -1,7 +1,7 @@
-// The real program recording WAV files as a user leaves it: during a replay opened through its
-// own file dialog on a real display (an Xvfb the test starts, keys and clicks sent by xdotool),
-// ended by its Exit button or by SIGTERM. Every file it leaves must have a header that states
-// its data.
+// The real program recording WAV files as a user leaves it: in step with its captures while it
+// grabs the sound card unattended (offscreen), and during a replay opened through its own file
+// dialog on a real display (an Xvfb the test starts, keys and clicks sent by xdotool), ended by
+// its Exit button or by SIGTERM. Every file it leaves must have a header that states its data.
 
 #include "ProcessGroup.h"
 #include "ProgramRun.h"
@@ -58,6 +58,12 @@ std::string Settings(int device, const std::string& more) {
     return ini.str();
 }
 
+// An unattended grabber with synchronised WAV saving: it captures every three seconds, and
+// each capture begins the next WAV file.
+std::string SyncSettings(const std::string& prefix) {
+    return "CaptSet=1\nAutoCapt=1\nAutoSync=1\nCaptInt=3\nImgType=2\nCaptFile=" + prefix + "\n";
+}
+
 struct TWavFile {
     std::string name;
     std::uintmax_t size = 0;
@@ -107,6 +113,55 @@ protected:
     std::unique_ptr<TSoundRig> rig;
     int device = -1;
 };
+
+TEST_F(ProgramWavRecording, EachSynchronisedFileIsNamedLikeItsCaptureAndNoneIsWrittenAgain) {
+    TProgramRun run(ProgramExecutable());
+    run.WriteFile("ToviV2_LastUsed.ini",
+                  Settings(device, SyncSettings((run.Folder() / "grab").string())));
+    run.Start();
+
+    // The size of each file as it grows: a file that a later capture began again would shrink.
+    std::map<std::string, std::uintmax_t> largest;
+    std::map<std::string, std::string> shrunk;
+    auto look = [&] {
+        for (const auto& [name, file] : WavFiles(run.Folder())) {
+            if (file.size < largest[name] && !shrunk.contains(name))
+                shrunk[name] = "from " + std::to_string(largest[name]) + " to " +
+                               std::to_string(file.size) + " bytes";
+            largest[name] = std::max(largest[name], file.size);
+        }
+    };
+    // Five captures, three seconds apart; the fifth begins grab0004.wav.
+    const bool fifth = WaitFor(
+        [&] {
+            look();
+            return largest["grab0004.wav"] > 44 || !run.Running();
+        },
+        90s);
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    EXPECT_TRUE(fifth) << "no WAV file of the fifth capture";
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after SIGTERM";
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    look();
+
+    EXPECT_TRUE(shrunk.empty()) << "a file was written again: " << shrunk.begin()->first << " "
+                                << shrunk.begin()->second;
+    const auto files = WavFiles(run.Folder());
+    for (const auto& [name, file] : files) {
+        ExpectHeaderStatesItsData(file);
+        EXPECT_TRUE(run.Exists(fs::path(name).replace_extension(".png")))
+            << name << " is named like no capture";
+    }
+    // The first interval's audio is kept: each file but the last holds its capture's interval
+    // (three seconds of 6000 16-bit samples, the slack for a busy machine).
+    for (int k = 0; k < 4; ++k) {
+        const std::string name = "grab000" + std::to_string(k) + ".wav";
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(files.contains(name));
+        EXPECT_GE(files.at(name).data, 12000u);
+    }
+}
 
 // ---- a replay on a real display ----
 
