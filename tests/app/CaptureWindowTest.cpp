@@ -297,14 +297,23 @@ TEST_F(Capture, ReopeningAfterCancelDoesNotStopCapturing) {
     SetUpCapture();
     form->CaptLedClick(form);
     ASSERT_TRUE(form->Capturing);
-    for (int round = 0; round < 2; ++round) {
-        ModalScript modal;
-        modal.Then([](TForm&) {
-            CaptSetup->AutoStart->Checked = true;
-            CaptSetup->CancelBtn->Click();
-        });
-        form->CapSetupClick(form);
-    }
+    // Ticked, then cancelled: the box stays ticked while AutoCapt is put back, so the next
+    // show unticks it. Only Cancel that time, so that no tick of the script switches capturing
+    // back on.
+    ModalScript modal;
+    modal.Then([](TForm&) {
+        CaptSetup->AutoStart->Checked = true;
+        CaptSetup->CancelBtn->Click();
+    });
+    form->CapSetupClick(form);
+    ASSERT_FALSE(form->AutoCapt);
+    ASSERT_TRUE(CaptSetup->AutoStart->Checked());
+    modal.Then([](TForm&) {
+        EXPECT_FALSE(CaptSetup->AutoStart->Checked()) << "the show gives the box AutoCapt";
+        CaptSetup->CancelBtn->Click();
+    });
+    form->CapSetupClick(form);
+    EXPECT_EQ(modal.Shown().size(), 2u);
     EXPECT_TRUE(form->Capturing);
     EXPECT_TRUE(form->CaptLed->Value());
     EXPECT_EQ(form->LCapt->Caption(), "Capture ON");
