@@ -319,8 +319,11 @@ const TIdReplyRFC& TIdFTP::ReadReply(Clock::time_point deadline) {
 }
 
 const TIdReplyRFC& TIdFTP::ReadFinalReply() {
+    // One deadline for the preliminary lines and the final one: a server that keeps saying
+    // "120 wait" must not hold the client for a read time-out per line.
+    const auto deadline = Clock::now() + Timeout(ReadTimeout);
     for (int preliminary = 0;; ++preliminary) {
-        const TIdReplyRFC& reply = ReadReply(Clock::now() + Timeout(ReadTimeout));
+        const TIdReplyRFC& reply = ReadReply(deadline);
         if (reply.Code >= 200) return reply;
         if (preliminary == MaxPreliminaryReplies)
             throw EIdProtocolError("The FTP server sent preliminary replies without end");

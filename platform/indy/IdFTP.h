@@ -1,10 +1,10 @@
 #pragma once
 // The FTP client (RFC 959) over POSIX sockets: connect and log in, change directory, store a
 // file through a passive data connection, abort, disconnect. Every wait is bounded: the
-// connection by ConnectTimeout, each reply by ReadTimeout, each step of a transfer by
-// TransferTimeout; and Abort, the one call another thread may make while an operation runs,
-// ends any wait at once. Sends never raise SIGPIPE. The password is sent in PASS and nowhere
-// else: no event text or exception message holds it.
+// connection by ConnectTimeout, each reply (its preliminary lines included) by ReadTimeout, each
+// step of a transfer by TransferTimeout; and Abort, the one call another thread may make while
+// an operation runs, ends any wait at once. Sends never raise SIGPIPE. The password is sent in
+// PASS and nowhere else: no event text or exception message holds it.
 
 #include "Classes.h"
 #include "IdReplyRFC.h"
@@ -111,7 +111,7 @@ private:
     void WriteAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds idle,
                   const char* what);
     const TIdReplyRFC& ReadReply(Clock::time_point deadline);
-    // Reads past preliminary (1xx) replies to the final one.
+    // Reads past preliminary (1xx) replies to the final one, all within one ReadTimeout.
     const TIdReplyRFC& ReadFinalReply();
     // Sends the command; throws EIdReplyRFCError unless the final reply's first digit is one
     // of the classes ('2', or "23" for a command that may need another).
