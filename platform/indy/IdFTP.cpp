@@ -119,7 +119,8 @@ void TIdFTP::Put(const std::string& ASourceFile, const std::string& ADestFile, b
         Transfer(file.Get(), AAppend ? "APPE" : "STOR", ADestFile, data);
     } catch (const EIdOperationAborted&) {
         EndAbortedTransfer(data);
-        return;
+        // Raised, never returned: a caller must not take a cut transfer for a stored file.
+        throw;
     } catch (const EIdReplyError&) {
         ResetConnection(data);
         SetKeepAlive(false);

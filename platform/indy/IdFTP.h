@@ -82,11 +82,13 @@ public:
     // Stores the local file under the remote name in the working directory (STOR, or APPE
     // with AAppend). EIdReplyRFCError with the server's text for an error reply; other
     // exceptions for a local file that cannot be read and for network failures. When Abort
-    // ends the transfer, Put returns normally; the connection is then closed.
+    // ends the transfer (or came before it), the connection is closed and Put throws
+    // EIdOperationAborted: it returns only when the server confirmed the stored file.
     void Put(const std::string& ASourceFile, const std::string& ADestFile, bool AAppend = false);
     // Callable from any thread: ends the operation that runs, and every later one until
     // ResetAbort. A transfer is ended on the server with ABOR, its data connection is reset, and
-    // the control connection is closed; Connect and the commands throw EIdOperationAborted.
+    // the control connection is closed; Connect, the commands and Put throw
+    // EIdOperationAborted.
     void Abort();
     // Forgets an abort, for the next piece of work. Its owner calls it before it lets other
     // threads know that work has begun, so that an abort they give for that work is never lost

@@ -486,7 +486,7 @@ TEST(IndyFtpStall, AbortEndsAStoreTheServerNeverAnswers) {
     std::this_thread::sleep_for(100ms);
     ftp.Abort();
     ASSERT_TRUE(put.WaitFor(3s)) << "Abort did not end the wait for the reply to STOR";
-    EXPECT_FALSE(put.Error()) << "Put threw after Abort";
+    EXPECT_TRUE(Throws<EIdOperationAborted>(put.Error())) << "an aborted store passed as stored";
     EXPECT_TRUE(fake.WaitForCommand("ABOR"));
     EXPECT_FALSE(ftp.Connected());
 }
@@ -515,7 +515,7 @@ TEST(IndyFtpStall, AbortEndsAnUploadTheServerStoppedReadingAndResetsItsData) {
     std::this_thread::sleep_for(300ms); // the buffers fill, the writes block
     ftp.Abort();
     ASSERT_TRUE(put.WaitFor(3s)) << "Abort did not end the blocked transfer";
-    EXPECT_FALSE(put.Error());
+    EXPECT_TRUE(Throws<EIdOperationAborted>(put.Error())) << "an aborted upload passed as stored";
     EXPECT_TRUE(fake.WaitForCommand("ABOR"));
     auto end = dataEnd.get_future();
     ASSERT_EQ(end.wait_for(10s), std::future_status::ready);
@@ -616,7 +616,7 @@ TEST(IndyFtpStall, AnAbortEndsTheNextOperationsUntilItIsReset) {
     ftp.ResetAbort();
     ftp.Connect();
     ftp.Abort();
-    EXPECT_NO_THROW(ftp.Put(local / "a.jpg", "a.jpg"));
+    EXPECT_THROW(ftp.Put(local / "a.jpg", "a.jpg"), EIdOperationAborted);
     EXPECT_FALSE(ftp.Connected());
     EXPECT_FALSE(fs::exists(server.Home() + "/a.jpg"));
     ftp.ResetAbort();
