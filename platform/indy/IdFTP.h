@@ -4,7 +4,8 @@
 // connection by ConnectTimeout, each reply (its preliminary lines included) by ReadTimeout, each
 // step of a transfer by TransferTimeout; and Abort, the one call another thread may make while
 // an operation runs, ends any wait at once. Sends never raise SIGPIPE. The password is sent in
-// PASS and nowhere else: no event text or exception message holds it.
+// PASS and nowhere else: no event text, exception message or reply the client gives holds it,
+// even from a server that repeats it.
 
 #include "Classes.h"
 #include "IdReplyRFC.h"
@@ -99,8 +100,8 @@ public:
     void Disconnect(bool ANotifyPeer = true);
     bool Connected() const { return control_.Valid(); }
 
-    // The last reply the server gave.
-    const TIdReplyRFC& LastCmdResult() const { return lastReply_; }
+    // The last reply the server gave (the password masked, as in every text the client gives).
+    TIdReplyRFC LastCmdResult() const;
 
     static constexpr int QuitWaitMs = 5000;
 
@@ -108,6 +109,10 @@ private:
     using Clock = std::chrono::steady_clock;
 
     std::chrono::milliseconds Timeout(int ms) const;
+    // A server's text as it leaves the client (exception messages, banners): a server that
+    // repeats the password, in any reply, gets it masked. The protocol reads replies unmasked.
+    std::string Shown(const std::string& text) const;
+    [[noreturn]] void ThrowReplyError(const TIdReplyRFC& reply) const;
     TIdHandle ConnectSocket(const sockaddr_in& address, const std::string& what);
     void SendCommand(const std::string& command, std::string_view argument = {});
     void WriteAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds idle,
