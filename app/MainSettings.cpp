@@ -5,6 +5,7 @@
 
 #include "ClockTexts.h"
 #include "Dialogs.h"
+#include "FTPUpload.h"
 #include "File_io.h"
 #include "Modes.h"
 #include "Msg.h"
@@ -17,6 +18,8 @@
 
 void TMainForm::LoadSettings(const std::string& name) {
     LoadSettingsSet(*this, name, *this);
+    // The upload thread reads the folder at each upload: the set's own takes the next one.
+    if (FTPForm) FTPForm->TakeDirectorySetting();
 }
 
 void TMainForm::SaveSettings(const std::string& name) {

@@ -747,6 +747,46 @@ TEST_F(CaptureUpload, ACaptureArrivesOnTheServerAsSaved) {
     EXPECT_THAT(pane, Not(HasSubstr(server.Password())));
 }
 
+TEST_F(CaptureUpload, TheFolderOfASetJustLoadedTakesTheNextUpload) {
+    TFtpServer server;
+    for (const char* name : {"/first", "/second"})
+        std::filesystem::create_directory(server.Home() + name);
+    Make();
+    SetUpCapture(2);
+    Server = "127.0.0.1";
+    userName = server.User();
+    Password = server.Password();
+    form->FTPPort = server.Port();
+    Directory = "/second";
+    form->SaveSettings("Second");
+    Directory = "/first";
+    form->EnableUploadAtStart();
+    ASSERT_TRUE(UploadEnabled);
+
+    // Uploads the next capture and tells in which folder it arrived.
+    const auto uploadTo = [&](const std::string& folderName) {
+        StartCaptureThread();
+        form->CaptureNow->Click();
+        const std::string arrival = server.Home() + folderName + "/qrss.png";
+        const bool arrived =
+            WaitSaved() &&
+            PumpUntil([&] { return std::filesystem::exists(arrival) && !FtpBusy; }, 10s);
+        StopCaptureThread();
+        return arrived;
+    };
+    ASSERT_TRUE(uploadTo("/first")) << FTPForm->Messages->Text();
+
+    // Chosen from the list, as a user loads a set; the FTP form is not shown again.
+    form->LoadFromClick(form);
+    for (int i = 0; i < form->Configs->Items->Count(); ++i)
+        if ((*form->Configs->Items)[i] == "Second") form->Configs->ItemIndex = i;
+    form->ConfigsMouseUp(form->Configs, mbLeft, {}, 0, 0);
+    ASSERT_EQ(Directory, "/second");
+    EXPECT_FALSE(FTPForm->Visible());
+    ASSERT_TRUE(uploadTo("/second")) << FTPForm->Messages->Text();
+    EXPECT_THAT(FTPForm->Messages->Text(), HasSubstr("Directory successfully set to /second\n"));
+}
+
 TEST_F(CaptureUpload, TheExitWaitsForARunningUpload) {
     FakeFtpServer fake(NeverGreets);
     StartStalledUpload(fake);
