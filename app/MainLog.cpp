@@ -24,7 +24,18 @@ void TMainForm::FileLogSetupClick(TObject*) {
             return;
         }
         std::error_code error;
-        if (!std::filesystem::exists(LogFileName, error)) break;
+        const auto status = std::filesystem::status(LogFileName, error);
+        if (!std::filesystem::exists(status)) break;
+        if (!std::filesystem::is_regular_file(status)) {
+            // A folder, a device or a pipe at the name is no log to append to, and never one to
+            // erase: the name is asked for again.
+            MessageBox(MsgOwner,
+                       "\"" + LogFileName +
+                           "\" is a folder or a device, not a file...\n\nChoose another name "
+                           "for the log file",
+                       "  Tovi", MB_OK | MB_ICONERROR);
+            continue;
+        }
         const int answer = MessageBox(
             MsgOwner, "File exists. Append (Yes), Erase and Reuse (No), Respecify (Cancel) ?",
             "Confirm", MB_YESNOCANCEL | MB_ICONQUESTION);

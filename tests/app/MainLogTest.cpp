@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -425,6 +426,37 @@ TEST_F(MainLog, AnExistingFileIsAppendedErasedOrRespecified) {
     form->FileLogStart->Click();
     ASSERT_TRUE(std::filesystem::exists(second));
     EXPECT_EQ(std::filesystem::file_size(second), 0u);
+}
+
+TEST_F(MainLog, OnlyAFileIsOfferedForAppendingOrErasing) {
+    MakeCounting();
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& path) { return std::filesystem::create_directory(path); }},
+        {"pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
+    };
+    for (const Case& c : cases) {
+        const std::string name = logs / (std::string(c.name) + ".csv");
+        ASSERT_TRUE(c.make(name)) << c.name;
+        boxes.Clear();
+        boxes.Answer(IDOK);
+        boxes.Answer(IDNO); // were the question asked, this would erase it
+        const std::size_t shown = modal.Shown().size();
+        SetupAnswers(name, "1");
+        modal.Then([](TForm&) { FileLogSetupDlg->CancelBtn->Click(); });
+        form->FileLogSetup->Click();
+        EXPECT_EQ(modal.Shown().size(), shown + 2) << c.name << ": the name is asked for again";
+        ExpectOneBox(boxes,
+                     "\"" + name +
+                         "\" is a folder or a device, not a file...\n\nChoose another name for "
+                         "the log file",
+                     "  Tovi", MB_OK | MB_ICONERROR, form->Handle());
+        EXPECT_TRUE(std::filesystem::exists(name)) << c.name;
+        ExpectLogMenu(true, false, false);
+    }
 }
 
 TEST_F(MainLog, AnEmptyIntervalNeverReachesTheEraseQuestion) {
