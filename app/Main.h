@@ -356,6 +356,9 @@ public:
     // Does what UdpCommandText asks.
     void DoUDPCommand();
     TIdUDPServer* IdUDPServer1 = nullptr;
+    // The output address a start last refused: a bad address is reported once, not at every
+    // start a remote UDPSTART asks for.
+    std::string RefusedUdpAddress;
     // The port the listener binds instead of PortNumIn when 0 or above: windows that tests make
     // in parallel processes take the system's choice (0) and never contend for one port.
     static inline int ListenerPortOverride = -1;

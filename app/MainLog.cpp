@@ -67,6 +67,20 @@ void TMainForm::FileLogStopClick(TObject*) {
 // ---- the UDP output ----
 
 void TMainForm::StartUDPlogClick(TObject*) {
+    // An address from a settings file is checked as the address command checks it: a bad one
+    // (or a host name, which would hold the sender in name lookups) leaves the output off.
+    if (!UdpSender && !IsValidIP(IPAddress)) {
+        if (RefusedUdpAddress != IPAddress) {
+            RefusedUdpAddress = IPAddress;
+            MessageBox(MsgOwner,
+                       std::string(UdpInvalidAddressText) + "\n\nThe UDP output to \"" + IPAddress +
+                           "\" stays off.",
+                       UdpCaption, MB_OK | MB_ICONERROR);
+        }
+        StartUDPlog->Enabled = true;
+        StopUDPlog->Enabled = false;
+        return;
+    }
     StartUdpSender(*this);
     StartUDPlog->Enabled = false;
     StopUDPlog->Enabled = true;

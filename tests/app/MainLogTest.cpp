@@ -662,6 +662,33 @@ TEST_F(MainLog, OnlyThisMachineAndTheOutputHostMayCommand) {
     EXPECT_EQ(window->StartStopClicks, 2);
 }
 
+// A bad address in a settings set is met when the output starts: from the menu or from a
+// remote UDPSTART, it is reported once, and nothing is sent to it (a host name neither: the
+// sender would look it up again for every line).
+TEST_F(MainLog, ABadOutputAddressWarnsOnceAndTheOutputStaysOff) {
+    MakeCounting();
+    for (const std::string address : {"999.1.1.1", "", "1.2.3", "no-such-host.invalid"}) {
+        IPAddress = address; // as the set left it
+        boxes.Clear();
+        form->StartUDPlog->Click();
+        Send("UDPSTART");
+        Send("udpstart");
+        EXPECT_EQ(form->UdpSender, nullptr) << address;
+        EXPECT_TRUE(form->StartUDPlog->Enabled()) << address;
+        EXPECT_FALSE(form->StopUDPlog->Enabled()) << address;
+        ExpectOneBox(boxes,
+                     "Invalid IP address...\n\nThe UDP output to \"" + address + "\" stays off.",
+                     "Tovi V2", MB_OK | MB_ICONERROR, form->Handle());
+    }
+    // A good address starts it, without a word.
+    IPAddress = "127.0.0.1";
+    boxes.Clear();
+    Send("UDPSTART");
+    EXPECT_NE(form->UdpSender, nullptr);
+    EXPECT_FALSE(form->StartUDPlog->Enabled());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(MainLog, ABusyCommandPortWarnsOnceAndTheProgramGoesOn) {
     TestSocket holder("0.0.0.0");
     ASSERT_TRUE(holder.Bound());
