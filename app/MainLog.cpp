@@ -117,9 +117,10 @@ void AskUdpPort(const TMainFormState& form, const char* prompt, int& port) {
 void TMainForm::UDPaddrClick(TObject*) {
     std::string value = IPAddress;
     if (UdpSettingAsks(*this) && !InputQuery(UdpCaption, UdpAddressPrompt, value)) return;
-    if (IsValidIP(value))
+    if (IsValidIP(value)) {
         IPAddress = value;
-    else
+        CommandSenders.SetOutputAddress(IPAddress);
+    } else
         UdpSettingError(UdpInvalidAddressText);
 }
 
@@ -143,7 +144,14 @@ void TMainForm::StartUdpListener() {
                                          const TIdSocketHandle& binding) {
             UDPServerRead(sender, data, binding);
         };
+        // Only this machine and the host the output goes to may command the grabber; anything
+        // else is dropped unanswered in the listener's thread, so a flood from the network
+        // costs neither beeps nor turns of the GUI thread.
+        IdUDPServer1->AcceptSender = [this](const TIdSocketHandle& binding) {
+            return CommandSenders.Allowed(binding.PeerAddress);
+        };
     }
+    CommandSenders.SetOutputAddress(IPAddress);
     if (IdUDPServer1->Active) return;
     IdUDPServer1->DefaultPort = ListenerPortOverride >= 0 ? ListenerPortOverride : PortNumIn;
     try {
@@ -165,14 +173,10 @@ void TMainForm::StopUdpListener() {
     if (UdpSender) StopUdpSender(*this);
 }
 
-void TMainForm::UDPServerRead(TIdUDPServer*, const TIdBytes& AData,
-                              const TIdSocketHandle& ABinding) {
+void TMainForm::UDPServerRead(TIdUDPServer*, const TIdBytes& AData, const TIdSocketHandle&) {
     // Before the first idle turn has readied the sound library a START could only fail, and a
     // failed start ends the program: commands wait for the start-up to be over.
     if (!UdpCommandsTaken(*this) || !FirstIdleDone) return;
-    // Only this machine and the host the output goes to may command the grabber; anything
-    // else is dropped unanswered, so a flood from the network costs no beeps.
-    if (!UdpCommandSenderAllowed(ABinding.PeerAddress, IPAddress)) return;
     UdpCommandText.assign(AData.begin(), AData.end());
     DoUDPCommand();
 }

@@ -18,8 +18,9 @@
 
 void TMainForm::LoadSettings(const std::string& name) {
     LoadSettingsSet(*this, name, *this);
-    // The upload thread reads the folder at each upload: the set's own takes the next one.
+    // What other threads read of the set: the upload's folder, the commands' permitted sender.
     if (FTPForm) FTPForm->TakeDirectorySetting();
+    CommandSenders.SetOutputAddress(IPAddress);
 }
 
 void TMainForm::SaveSettings(const std::string& name) {

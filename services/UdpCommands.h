@@ -4,6 +4,7 @@
 // window shows. The window does what the answer says (the start and stop of acquisition and of
 // the output, the beep).
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,20 @@ TUdpCommandAction ExecUDPCommand(std::string_view text, bool running);
 // machine (the loopback range 127.0.0.0/8) and the host the UDP output sends to (outputAddress,
 // IPAddress) may command the program. Others are dropped without a beep.
 bool UdpCommandSenderAllowed(std::uint32_t sender, const std::string& outputAddress);
+
+// The same rule, asked in the listener's thread for each datagram, so that strangers are
+// dropped there. The GUI thread gives it the output address whenever IPAddress may have changed
+// (a settings set loaded, the address command); the address is kept whole in one atomic word,
+// so neither side ever waits for the other.
+class TUdpCommandSenders {
+public:
+    void SetOutputAddress(std::string_view outputAddress);
+    bool Allowed(std::uint32_t sender) const;
+
+private:
+    static constexpr std::uint64_t HasOutput = std::uint64_t(1) << 32;
+    std::atomic<std::uint64_t> output_{0}; // the address in the low 32 bits, with HasOutput
+};
 
 // Whether the window takes commands now: after the first show has ended and before the exit
 // sequence begins.

@@ -638,28 +638,47 @@ TEST_F(MainLog, CommandsBeforeTheFirstShowEndsAndDuringTheExitAreIgnored) {
 
 TEST_F(MainLog, OnlyThisMachineAndTheOutputHostMayCommand) {
     MakeCounting();
-    const auto datagram = [&](const char* from, const std::string& text) {
+    const TUDPAcceptSender accept = form->IdUDPServer1->AcceptSender;
+    ASSERT_TRUE(accept) << "every sender's datagram would reach the GUI thread";
+    // Asked in a thread of its own, as the listener asks it: the GUI thread is not needed for
+    // the answer.
+    const auto heard = [&](const char* from) {
         TIdSocketHandle peer;
         peer.PeerIP = from;
         in_addr a{};
         inet_pton(AF_INET, from, &a);
         peer.PeerAddress = ntohl(a.s_addr);
-        form->UDPServerRead(form->IdUDPServer1, TIdBytes(text.begin(), text.end()), peer);
+        bool result = false;
+        std::thread([&] { result = accept(peer); }).join();
+        return result;
     };
-    IPAddress = "127.0.0.1";
-    datagram("192.168.1.10", "bogus");
-    datagram("192.168.1.10", "START");
-    EXPECT_TRUE(beeps.empty()) << "a stranger is dropped without a beep";
-    EXPECT_EQ(window->StartStopClicks, 0);
+    // The set of the first show sends to this machine.
+    EXPECT_TRUE(heard("127.0.0.1"));
+    EXPECT_TRUE(heard("127.1.2.3"));
+    EXPECT_FALSE(heard("192.168.1.10"));
 
-    // The host the output goes to is heard.
-    IPAddress = "192.168.1.10";
-    datagram("192.168.1.10", "START");
-    EXPECT_EQ(window->StartStopClicks, 1);
-    datagram("192.168.1.11", "STOP");
-    EXPECT_EQ(window->StartStopClicks, 1);
-    datagram("127.1.2.3", "STOP");
-    EXPECT_EQ(window->StartStopClicks, 2);
+    // The address command: the new host is heard at once.
+    PromptsAllowed = true;
+    dialogs.Accept("192.168.1.10");
+    form->UDPaddr->Click();
+    ASSERT_EQ(IPAddress, "192.168.1.10");
+    EXPECT_TRUE(heard("192.168.1.10"));
+    EXPECT_FALSE(heard("192.168.1.11"));
+    EXPECT_TRUE(heard("127.0.0.1"));
+
+    // A settings set chosen from the list: its host, and no longer the one before.
+    std::ofstream(settings / "ToviV2_Remote.ini")
+        << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nIPAddress=10.0.0.7\n";
+    form->LoadFromClick(form);
+    for (int i = 0; i < form->Configs->Items->Count(); ++i)
+        if ((*form->Configs->Items)[i] == "Remote") form->Configs->ItemIndex = i;
+    form->ConfigsMouseUp(form->Configs, mbLeft, {}, 0, 0);
+    ASSERT_EQ(IPAddress, "10.0.0.7");
+    EXPECT_TRUE(heard("10.0.0.7"));
+    EXPECT_FALSE(heard("192.168.1.10"));
+    EXPECT_TRUE(heard("127.0.0.1"));
+    EXPECT_TRUE(beeps.empty());
+    EXPECT_EQ(window->StartStopClicks, 0);
 }
 
 // A bad address in a settings set is met when the output starts: from the menu or from a
