@@ -138,7 +138,7 @@ void TMainForm::UDPportInClick(TObject*) {
 void TMainForm::StartUdpListener() {
     if (!IdUDPServer1) {
         IdUDPServer1 = new TIdUDPServer(this);
-        IdUDPServer1->BufferSize = 16384;
+        IdUDPServer1->BufferSize = int(UdpCommandBufferSize);
         IdUDPServer1->ThreadedEvent = false; // commands run in the GUI thread, one at a time
         IdUDPServer1->OnUDPRead = [this](TIdUDPServer* sender, const TIdBytes& data,
                                          const TIdSocketHandle& binding) {

@@ -5,6 +5,7 @@
 // the output, the beep).
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ enum class TUdpCommandAction {
     StopUdpOutput,    // StopUDPlogClick
     Beep,             // an unknown command: a beep of 800 Hz for 500 ms, which must not block
 };
+
+// The longest command datagram the window's listener reads; a longer one is cut to it.
+inline constexpr std::size_t UdpCommandBufferSize = 16384;
 
 // The datagram's text without leading and trailing characters of code 32 or below, in upper
 // case.
