@@ -5,6 +5,7 @@
 
 #include "ClockTexts.h"
 #include "Dialogs.h"
+#include "FTPUpload.h"
 #include "File_io.h"
 #include "Modes.h"
 #include "Msg.h"
@@ -17,6 +18,9 @@
 
 void TMainForm::LoadSettings(const std::string& name) {
     LoadSettingsSet(*this, name, *this);
+    // What other threads read of the set: the upload's folder, the commands' permitted sender.
+    if (FTPForm) FTPForm->TakeDirectorySetting();
+    CommandSenders.SetOutputAddress(IPAddress);
 }
 
 void TMainForm::SaveSettings(const std::string& name) {
