@@ -686,6 +686,16 @@ TEST_F(SettingsFiles, NoValidFileTakesTheNoFileDefaults) {
     }
 }
 
+// A set edited on an old Macintosh, its lines ended by lone CRs, is as valid as any other.
+TEST_F(SettingsFiles, ASetWithLoneCarriageReturnsIsValid) {
+    WriteSet("Mac", "[GenParms]\rVersion=V2_056\rSanity_Level=5\rQRSMode=7\rSpeed=4\r");
+    Scramble();
+    LoadSettingsSet(form, "Mac", windows);
+    EXPECT_THAT(windows.Calls, ElementsAre("SetNameChanged Mac", "ApplyLoadedControls"));
+    EXPECT_EQ(form.QRSMode, 7);
+    EXPECT_EQ(form.Speed, 4);
+}
+
 TEST_F(SettingsFiles, CenteringIsReadOnlyWhenTheCommandLineGaveNeitherSwitch) {
     const struct {
         int before;

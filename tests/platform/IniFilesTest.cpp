@@ -369,14 +369,35 @@ TEST(TIniFile, DeletingRemovesEveryDuplicateSoNoOlderValueShows) {
     EXPECT_EQ(ReadText(path), "[B]\nX=1\n");
 }
 
-TEST(TIniFile, KeepsTheFilesLineEndingsAndByteOrderMark) {
+// LF, CRLF and the lone CR of old Macintosh editors all end a line; a save keeps the file's own
+// ending (its first one) and its byte-order mark.
+TEST(TIniFile, ReadsEveryLineEndingAndKeepsTheFilesOwn) {
     TempFolder folder;
-    const std::string path = folder / "crlf.ini";
-    WriteText(path, "\xEF\xBB\xBF[S]\r\nA=1\r\n");
-    TIniFile ini(path);
-    ini.WriteString("S", "B", "2");
-    ini.UpdateFile();
-    EXPECT_EQ(ReadText(path), "\xEF\xBB\xBF[S]\r\nA=1\r\nB=2\r\n");
+    const std::string path = folder / "endings.ini";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string saved; // after B=2 is added
+    } cases[] = {
+        {"LF", "[S]\nA=1\nC=x\n", "[S]\nA=1\nC=x\nB=2\n"},
+        {"CRLF and BOM", "\xEF\xBB\xBF[S]\r\nA=1\r\nC=x\r\n",
+         "\xEF\xBB\xBF[S]\r\nA=1\r\nC=x\r\nB=2\r\n"},
+        {"CR", "[S]\rA=1\rC=x\r", "[S]\rA=1\rC=x\rB=2\r"},
+        {"CR, no last ending", "[S]\rA=1\rC=x", "[S]\rA=1\rC=x\rB=2\r"},
+        {"mixed", "[S]\rA=1\r\nC=x\n", "[S]\rA=1\rC=x\rB=2\r"},
+        {"CR before CRLF", "[S]\r\r\nA=1\rC=x\n", "[S]\r\rA=1\rC=x\rB=2\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(path, c.file);
+        TIniFile ini(path);
+        ASSERT_FALSE(ini.Refused()) << ini.RefusalReason();
+        EXPECT_EQ(ini.ReadString("S", "A", ""), "1");
+        EXPECT_EQ(ini.ReadString("S", "C", ""), "x");
+        ini.WriteString("S", "B", "2");
+        ini.UpdateFile();
+        EXPECT_EQ(ReadText(path), c.saved);
+    }
 }
 
 // A value typed by a user (a password, a call sign) can neither add keys of its own nor come

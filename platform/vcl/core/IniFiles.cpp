@@ -237,15 +237,16 @@ TIniFile::TIniFile(const std::string& FileName) : fileName_(FileName) {
         }
         bool firstEnding = true;
         while (!text.empty()) {
-            const std::size_t lf = text.find('\n');
-            std::string_view line = text.substr(0, lf);
-            text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-            const bool cr = !line.empty() && line.back() == '\r';
-            if (cr) line.remove_suffix(1);
-            if (lf != std::string_view::npos && firstEnding) {
-                crlf_ = cr;
+            // A line ends at LF, at CRLF or at a lone CR (files from old Macintosh editors).
+            const std::size_t end = text.find_first_of("\r\n");
+            const std::string_view line = text.substr(0, end);
+            std::size_t ending = 0;
+            if (end != std::string_view::npos) ending = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+            if (ending != 0 && firstEnding) {
+                eol_ = std::string(text.substr(end, ending));
                 firstEnding = false;
             }
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + ending);
             if (line.size() > MaxLineLength) {
                 refusal_ = "a line is longer than " + std::to_string(MaxLineLength) + " bytes";
                 break;
@@ -392,10 +393,9 @@ void TIniFile::Clear() {
 }
 
 std::string TIniFile::Content() const {
-    const char* eol = crlf_ ? "\r\n" : "\n";
     std::string text = bom_ ? "\xEF\xBB\xBF" : "";
     for (const auto& line : lines_)
-        text += line + eol;
+        text += line + eol_;
     return text;
 }
 

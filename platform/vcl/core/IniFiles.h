@@ -4,9 +4,9 @@
 //
 // Reading: sections and keys are matched ignoring (ASCII) case and the first match wins; keys
 // before any section and lines beginning with ";" are not keys. A value is trimmed of blanks
-// and loses one pair of matching outer quotes ("..." or '...'). Lines end in LF or CRLF; a
-// UTF-8 byte-order mark is skipped. A file larger than MaxFileSize or with a line longer than
-// MaxLineLength is refused as a whole (Refused()), never read in part.
+// and loses one pair of matching outer quotes ("..." or '...'). Lines end in LF, CRLF or a lone
+// CR; a UTF-8 byte-order mark is skipped. A file larger than MaxFileSize or with a line longer
+// than MaxLineLength is refused as a whole (Refused()), never read in part.
 //
 // Writing changes the text held in memory; UpdateFile writes it to disk: to a temporary file in
 // the same folder (mode 0600, since settings files hold a password), flushed to the disk and
@@ -92,7 +92,7 @@ private:
     bool refused_ = false;
     std::string refusal_;
     bool bom_ = false;
-    bool crlf_ = false;
+    std::string eol_ = "\n"; // the file's first line ending, which a save keeps
 };
 
 // The steps of a safe file replacement, for tests that make one of them fail.
