@@ -10,6 +10,7 @@
 #include "SysUtils.h"
 
 #include "support/CommaLocale.h"
+#include "support/NamedPipe.h"
 #include "support/RecordingMainForm.h"
 #include "support/TempFolder.h"
 
@@ -936,6 +937,34 @@ TEST_F(SettingsFiles, AnInvalidFileThatCannotBeKeptIsNotReplaced) {
     EXPECT_EQ(ReadText(File("Set")), old);
     EXPECT_FALSE(std::filesystem::exists(File("Set") + ".invalid"));
     EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+// A named pipe in place of "LastUsed" (the set the first show reads) neither holds up the start
+// nor is replaced at exit: the load takes the defaults, the save shows its error.
+TEST_F(SettingsFiles, ANamedPipeIsNeitherWaitedForNorReplaced) {
+    const std::string pipe = File("LastUsed");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Scramble();
+    EXPECT_TRUE(ReturnsWithoutAWriter(pipe, [&] { LoadSettingsSet(form, "LastUsed", windows); }))
+        << "the load waited for a writer";
+    EXPECT_THAT(windows.Calls, ElementsAre("SetNameChanged LastUsed", "ShowDefaultsMessage",
+                                           "ScreenSizes", "ApplyLoadedControls"));
+    EXPECT_EQ(form.QRSMode, 5);
+
+    MessageBoxScript boxes;
+    bool saved = true;
+    EXPECT_TRUE(ReturnsWithoutAWriter(pipe, [&] {
+        saved = SaveSettingsSet(form, "LastUsed", windows);
+    })) << "the save waited for a writer";
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "nothing kept aside, nothing written beside it";
 }
 
 TEST_F(SettingsFiles, LinesThatAreNotOursAreKept) {

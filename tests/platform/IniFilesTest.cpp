@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include "support/CommaLocale.h"
+#include "support/NamedPipe.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -306,6 +308,30 @@ TEST(TIniFile, OversizedOrUnreadableFilesAreRefusedWhole) {
         ini.UpdateFile();
         EXPECT_EQ(ReadText(path), "[S]\nK=second\n") << "replaced once the caller cleared it";
     }
+}
+
+// A named pipe where a settings file should be would make a reader wait for a writer for good:
+// it is refused at once, and neither a save nor a keep replaces or moves it.
+TEST(TIniFile, ANamedPipeIsRefusedWithoutWaitingAndLeftWhereItIs) {
+    TempFolder folder;
+    const std::string pipe = folder / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::unique_ptr<TIniFile> ini;
+    EXPECT_TRUE(ReturnsWithoutAWriter(pipe, [&] { ini = std::make_unique<TIniFile>(pipe); }))
+        << "opening waited for a writer";
+    ASSERT_TRUE(ini);
+    EXPECT_TRUE(ini->Existed());
+    EXPECT_TRUE(ini->Refused());
+    EXPECT_EQ(ini->RefusalReason(), "not a regular file");
+
+    ini->Clear();
+    ini->WriteString("S", "K", "v");
+    EXPECT_THROW(ini->UpdateFile(), EIniFileException);
+    EXPECT_THROW(KeepFileAs(pipe, pipe + ".invalid"), EIniFileException);
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"pipe.ini"});
 }
 
 // ---------------------------------------------------------------------------------------------

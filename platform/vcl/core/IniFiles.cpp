@@ -148,7 +148,16 @@ template <class Call> int Step(TFileWriteStep step, Call call) {
     return call() ? 0 : errno;
 }
 
+// A name that holds something other than a regular file (a folder, a named pipe, a device) is
+// neither replaced nor moved aside: it is no settings file, and whoever put it there meant it.
+void RefuseUnlessRegular(const std::string& fileName) {
+    struct stat st {};
+    if (::lstat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw EIniFileException(fileName + ": left as it is, since it is not a regular file");
+}
+
 void ReplaceFile(const std::string& fileName, const std::string& content) {
+    RefuseUnlessRegular(fileName);
     const std::string folder = FolderOf(fileName);
     std::string temp = folder + "/." + BaseName(fileName) + ".XXXXXX";
     int fd = -1;
@@ -194,7 +203,9 @@ void ReplaceFile(const std::string& fileName, const std::string& content) {
 // ---------------------------------------------------------------------------------------------
 
 TIniFile::TIniFile(const std::string& FileName) : fileName_(FileName) {
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: opening a named pipe (or a device) for reading may wait for good
+    // for a writer. Only a regular file is read, blocking as usual.
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         existed_ = errno != ENOENT && errno != ENOTDIR;
         if (existed_) {
@@ -206,7 +217,8 @@ TIniFile::TIniFile(const std::string& FileName) : fileName_(FileName) {
     existed_ = true;
     std::string data;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         refusal_ = "not a regular file";
     } else if (static_cast<unsigned long long>(st.st_size) > MaxFileSize) {
         refusal_ = "larger than " + std::to_string(MaxFileSize) + " bytes";
@@ -417,6 +429,7 @@ TFileWriteFault SetFileWriteFault(TFileWriteFault fault) {
 }
 
 void KeepFileAs(const std::string& FileName, const std::string& KeptName) {
+    RefuseUnlessRegular(FileName);
     const int error = Step(TFileWriteStep::Keep,
                            [&] { return ::rename(FileName.c_str(), KeptName.c_str()) == 0; });
     if (error != 0) Fail(FileName, ("moving it to " + KeptName).c_str(), error);

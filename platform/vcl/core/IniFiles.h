@@ -6,7 +6,8 @@
 // before any section and lines beginning with ";" are not keys. A value is trimmed of blanks
 // and loses one pair of matching outer quotes ("..." or '...'). Lines end in LF, CRLF or a lone
 // CR; a UTF-8 byte-order mark is skipped. A file larger than MaxFileSize or with a line longer
-// than MaxLineLength is refused as a whole (Refused()), never read in part.
+// than MaxLineLength is refused as a whole (Refused()), never read in part, and so is anything
+// that is not a regular file (a named pipe is not waited on).
 //
 // Writing changes the text held in memory; UpdateFile writes it to disk: to a temporary file in
 // the same folder (mode 0600, since settings files hold a password), flushed to the disk and
@@ -41,7 +42,8 @@ public:
     bool Existed() const { return existed_; }
     // The file was there but was not read: too large, a line too long, not a regular file or
     // not readable. Every read then gives its default, and UpdateFile refuses to replace the
-    // file until Clear() has been called, so that content nobody has seen is never lost.
+    // file until Clear() has been called, so that content nobody has seen is never lost (and
+    // what is not a regular file, not even then).
     bool Refused() const { return refused_; }
     const std::string& RefusalReason() const { return refusal_; }
 
@@ -105,5 +107,6 @@ using TFileWriteFault = std::function<int(TFileWriteStep)>;
 TFileWriteFault SetFileWriteFault(TFileWriteFault fault);
 
 // Moves the file FileName to KeptName (replacing a file of that name), so that it is kept before
-// a new file takes its name. Raises EIniFileException when it cannot; FileName is then untouched.
+// a new file takes its name. Raises EIniFileException when it cannot, or when FileName is no
+// regular file; FileName is then untouched.
 void KeepFileAs(const std::string& FileName, const std::string& KeptName);
