@@ -409,7 +409,7 @@ bool SaveSettingsSet(TMainFormState& state, const std::string& name, TSettingsWi
         const std::string path = SettingsFileName(name);
         TIniFile ini(path);
         if (ini.Existed() && (ini.Refused() || !ValidSettingsFile(ini))) {
-            KeepFileAs(path, path + ".invalid");
+            KeepFileAside(path, ".invalid");
             ini.Clear();
         }
         for (const TSettingKey& key : KeyTable(state, window, {}))

@@ -10,8 +10,9 @@
 //
 // A save never leaves half a file: the whole file is written to a temporary file and renamed
 // over the old one (TIniFile::UpdateFile), so a crash or a full disk keeps the previous set. A
-// file that fails the validity test, or cannot be read at all, is moved to <file>.invalid before
-// a save replaces it. Lines of the file that are not ours are kept.
+// file that fails the validity test, or cannot be read at all, is moved to <file>.invalid (or
+// <file>.2.invalid ..., never over an earlier one) before a save replaces it; what is no regular
+// file is neither read nor replaced. Lines of the file that are not ours are kept.
 
 #include "MainState.h"
 

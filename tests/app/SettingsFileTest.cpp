@@ -904,26 +904,33 @@ TEST_F(SettingsFiles, ASaveInterruptedAtAnyStepLeavesThePreviousFileWhole) {
     }
 }
 
+// Each invalid file is kept, under a name of its own: a later one never replaces an earlier.
 TEST_F(SettingsFiles, AnInvalidFileIsKeptBeforeTheFirstSaveReplacesIt) {
     const std::string oversized =
         std::string(ValidHead) + "Big=" + std::string(TIniFile::MaxLineLength, 'x') + "\n";
-    for (const std::string& old :
-         {std::string("[GenParms]\nVersion=V2_021\nSanity_Level=5\nPassword=old secret\n"),
-          std::string("\x7F"
-                      "ELF binary garbage\0\1\2",
-                      22),
-          oversized}) {
-        std::filesystem::remove(File("Set.invalid"));
-        WriteSet("Set", old);
+    const struct {
+        std::string old;
+        const char* keptAs;
+    } cases[] = {
+        {"[GenParms]\nVersion=V2_021\nSanity_Level=5\nPassword=old secret\n", ".ini.invalid"},
+        {std::string("\x7F"
+                     "ELF binary garbage\0\1\2",
+                     22),
+         ".ini.2.invalid"},
+        {oversized, ".ini.3.invalid"},
+    };
+    for (const auto& c : cases) {
+        WriteSet("Set", c.old);
         LoadSettingsSet(form, "Set", windows); // judged invalid: the file stays as it is
-        EXPECT_EQ(ReadText(File("Set")), old);
+        EXPECT_EQ(ReadText(File("Set")), c.old);
 
         ASSERT_TRUE(SaveSettingsSet(form, "Set", windows));
-        EXPECT_EQ(ReadText(File("Set") + ".invalid"), old);
         const TIniFile saved(File("Set"));
         EXPECT_EQ(saved.ReadString("GenParms", "Version", ""), "V2_056");
         EXPECT_FALSE(saved.ValueExists("GenParms", "Big")) << "a fresh file, not a merge";
     }
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadText(folder / ("ToviV2_Set" + std::string(c.keptAs))), c.old) << c.keptAs;
 }
 
 TEST_F(SettingsFiles, AnInvalidFileThatCannotBeKeptIsNotReplaced) {

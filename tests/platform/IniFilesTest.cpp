@@ -327,7 +327,7 @@ TEST(TIniFile, ANamedPipeIsRefusedWithoutWaitingAndLeftWhereItIs) {
     ini->Clear();
     ini->WriteString("S", "K", "v");
     EXPECT_THROW(ini->UpdateFile(), EIniFileException);
-    EXPECT_THROW(KeepFileAs(pipe, pipe + ".invalid"), EIniFileException);
+    EXPECT_THROW(KeepFileAside(pipe, ".invalid"), EIniFileException);
     struct stat st {};
     ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -560,25 +560,30 @@ TEST(TIniFile, ASaveIntoAMissingFolderIsReported) {
     EXPECT_THROW(ini.UpdateFile(), EIniFileException);
 }
 
-TEST(KeepFileAs, MovesTheFileToTheSecondName) {
+// Each file judged bad is kept: an earlier copy is never replaced, a further one takes the next
+// number.
+TEST(KeepFileAside, MovesTheFileToANameNotTakenYet) {
     TempFolder folder;
     const std::string path = folder / "a.ini";
-    const std::string kept = folder / "a.ini.invalid";
-    WriteText(path, "bad");
-    WriteText(kept, "older");
-    KeepFileAs(path, kept);
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(ReadText(kept), "bad");
+    const std::vector<std::string> kept = {folder / "a.ini.invalid", folder / "a.ini.2.invalid",
+                                           folder / "a.ini.3.invalid"};
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        WriteText(path, "bad " + std::to_string(i));
+        EXPECT_EQ(KeepFileAside(path, ".invalid"), kept[i]);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(ReadText(kept[i]), "bad " + std::to_string(i));
 
     WriteText(path, "worse");
     {
         FailStep fail(TFileWriteStep::Keep);
-        EXPECT_THROW(KeepFileAs(path, kept), EIniFileException);
+        EXPECT_THROW(KeepFileAside(path, ".invalid"), EIniFileException);
     }
     EXPECT_EQ(ReadText(path), "worse") << "untouched when it cannot be moved";
-    EXPECT_EQ(ReadText(kept), "bad");
-    EXPECT_THROW(KeepFileAs(folder / "none.ini", kept), EIniFileException);
-    EXPECT_EQ(ReadText(kept), "bad");
+    EXPECT_EQ(Entries(folder).size(), 4u);
+    EXPECT_THROW(KeepFileAside(folder / "none.ini", ".invalid"), EIniFileException);
+    EXPECT_EQ(Entries(folder).size(), 4u);
 }
 
 // ---------------------------------------------------------------------------------------------

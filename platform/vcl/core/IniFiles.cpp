@@ -3,6 +3,7 @@
 #include "Components.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -154,6 +155,21 @@ void RefuseUnlessRegular(const std::string& fileName) {
     struct stat st {};
     if (::lstat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw EIniFileException(fileName + ": left as it is, since it is not a regular file");
+}
+
+// Renames, unless the new name is taken: an earlier copy kept there is never replaced.
+bool MoveUnlessTaken(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: the name is looked at first, which leaves a moment in
+    // which another program could take it.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 void ReplaceFile(const std::string& fileName, const std::string& content) {
@@ -428,9 +444,15 @@ TFileWriteFault SetFileWriteFault(TFileWriteFault fault) {
     return fault;
 }
 
-void KeepFileAs(const std::string& FileName, const std::string& KeptName) {
+std::string KeepFileAside(const std::string& FileName, const std::string& Ending) {
     RefuseUnlessRegular(FileName);
-    const int error = Step(TFileWriteStep::Keep,
-                           [&] { return ::rename(FileName.c_str(), KeptName.c_str()) == 0; });
-    if (error != 0) Fail(FileName, ("moving it to " + KeptName).c_str(), error);
+    for (int n = 1; n <= MaxKeptCopies; ++n) {
+        const std::string kept = FileName + (n == 1 ? "" : "." + std::to_string(n)) + Ending;
+        const int error =
+            Step(TFileWriteStep::Keep, [&] { return MoveUnlessTaken(FileName, kept); });
+        if (error == EEXIST) continue;
+        if (error != 0) Fail(FileName, ("moving it to " + kept).c_str(), error);
+        return kept;
+    }
+    Fail(FileName, "keeping it aside", EEXIST);
 }

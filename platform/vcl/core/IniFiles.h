@@ -106,7 +106,11 @@ enum class TFileWriteStep { Create, Write, Sync, Close, Rename, Keep };
 using TFileWriteFault = std::function<int(TFileWriteStep)>;
 TFileWriteFault SetFileWriteFault(TFileWriteFault fault);
 
-// Moves the file FileName to KeptName (replacing a file of that name), so that it is kept before
-// a new file takes its name. Raises EIniFileException when it cannot, or when FileName is no
-// regular file; FileName is then untouched.
-void KeepFileAs(const std::string& FileName, const std::string& KeptName);
+// How many copies of one file KeepFileAside keeps.
+constexpr int MaxKeptCopies = 1000;
+
+// Moves the file FileName aside before a new file takes its name: to its name followed by
+// Ending, or, while that is taken by an earlier copy, by ".2", ".3" ... and Ending, so that no
+// copy is ever replaced. Returns the name it was kept under. Raises EIniFileException when it
+// cannot, or when FileName is no regular file; the file is then untouched.
+std::string KeepFileAside(const std::string& FileName, const std::string& Ending);
