@@ -12,7 +12,8 @@
 // over the old one (TIniFile::UpdateFile), so a crash or a full disk keeps the previous set. A
 // file that fails the validity test, or cannot be read at all, is moved to <file>.invalid (or
 // <file>.2.invalid ..., never over an earlier one) before a save replaces it; what is no regular
-// file is neither read nor replaced. Lines of the file that are not ours are kept.
+// file is neither read nor replaced. A set that is a symbolic link is saved through it. Lines of
+// the file that are not ours are kept.
 
 #include "MainState.h"
 

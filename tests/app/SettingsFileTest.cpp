@@ -974,6 +974,34 @@ TEST_F(SettingsFiles, ANamedPipeIsNeitherWaitedForNorReplaced) {
         << "nothing kept aside, nothing written beside it";
 }
 
+// A set kept elsewhere and linked beside the program stays linked through saves, also when the
+// file it stands for was invalid: that file is kept aside in its own folder.
+TEST_F(SettingsFiles, ASetThatIsASymbolicLinkIsSavedThroughIt) {
+    namespace fs = std::filesystem;
+    TempFolder shared{"tovi-shared"};
+    const std::string target = shared / "night.ini";
+    WriteText(target, std::string(ValidHead) + "QRSMode=7\n");
+    fs::create_symlink(target, File("Night"));
+
+    LoadSettingsSet(form, "Night", windows);
+    EXPECT_EQ(form.QRSMode, 7);
+    form.QRSMode = 9;
+    ASSERT_TRUE(SaveSettingsSet(form, "Night", windows));
+    ASSERT_TRUE(fs::is_symlink(File("Night"))) << "the link was replaced by a file";
+    EXPECT_EQ(fs::read_symlink(File("Night")), target);
+    EXPECT_EQ(TIniFile(target).ReadInteger("GenParms", "QRSMode", 0), 9);
+
+    WriteText(target, "[GenParms]\nVersion=V2_021\n");
+    ASSERT_TRUE(SaveSettingsSet(form, "Night", windows));
+    ASSERT_TRUE(fs::is_symlink(File("Night")));
+    EXPECT_EQ(ReadText(target + ".invalid"), "[GenParms]\nVersion=V2_021\n");
+    EXPECT_EQ(TIniFile(target).ReadInteger("GenParms", "QRSMode", 0), 9);
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        entries.push_back(e.path().filename().string());
+    EXPECT_THAT(entries, ElementsAre("ToviV2_Night.ini"));
+}
+
 TEST_F(SettingsFiles, LinesThatAreNotOursAreKept) {
     WriteSet("LastUsed", "; my notes\n"
                          "[GenParms]\n"

@@ -20,11 +20,15 @@
 
 namespace {
 
-std::vector<std::string> Entries(const TempFolder& folder) {
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+    for (const auto& e : std::filesystem::directory_iterator(folder))
         names.push_back(e.path().filename().string());
     return names;
+}
+
+std::vector<std::string> Entries(const TempFolder& folder) {
+    return Entries(folder.path());
 }
 
 // Makes one step of the next file replacements fail (as ENOSPC) while it lives.
@@ -551,6 +555,71 @@ TEST(TIniFile, AFailedSaveAtAnyStepLeavesTheOldFileWhole) {
         EXPECT_EQ(TIniFile(path).ReadInteger("GenParms", "Key199", -1), 199);
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"ToviV2_Set.ini"});
     }
+}
+
+// A settings file kept elsewhere and linked beside the program stays linked: the save replaces
+// the file the links stand for, safely, in that file's own folder.
+TEST(TIniFile, ASaveThroughSymbolicLinksReplacesTheirTargetAndKeepsThem) {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    fs::create_directories(folder / "program");
+    fs::create_directories(folder / "shared/sets");
+    const std::string target = folder / "shared/sets/tovi.ini";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it holds
+        bool targetExists;
+    } cases[] = {
+        {"relative", {{"program/a.ini", "../shared/sets/tovi.ini"}}, true},
+        {"absolute", {{"program/a.ini", target}}, true},
+        {"a chain",
+         {{"program/a.ini", "../shared/b.ini"}, {"shared/b.ini", "sets/tovi.ini"}},
+         true},
+        {"dangling", {{"program/a.ini", "../shared/sets/tovi.ini"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"program", "shared"})
+            for (const auto& e : fs::recursive_directory_iterator(folder / f))
+                if (!e.is_directory()) fs::remove(e.path());
+        for (const auto& [link, to] : c.links)
+            fs::create_symlink(to, folder / link);
+        if (c.targetExists) WriteText(target, "[S]\nK=old\nMine=kept\n");
+
+        const std::string path = folder / "program/a.ini";
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("S", "Mine", ""), c.targetExists ? "kept" : "");
+        ini.WriteString("S", "K", "new");
+        ini.UpdateFile();
+
+        for (const auto& [link, to] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(folder / link)) << link << " was replaced";
+            EXPECT_EQ(fs::read_symlink(folder / link), to);
+        }
+        EXPECT_EQ(ReadText(target), c.targetExists ? "[S]\nK=new\nMine=kept\n" : "[S]\nK=new\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(Entries(folder / "shared/sets"), std::vector<std::string>{"tovi.ini"})
+            << "no temporary file left beside the target";
+    }
+}
+
+// A link that leads nowhere it can be followed to is not replaced either.
+TEST(TIniFile, ALinkLoopIsReportedAndLeftAsItIs) {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    fs::create_symlink("b.ini", folder / "a.ini");
+    fs::create_symlink("a.ini", folder / "b.ini");
+    TIniFile ini(folder / "a.ini");
+    EXPECT_TRUE(ini.Refused());
+    ini.Clear();
+    ini.WriteString("S", "K", "v");
+    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+    EXPECT_THROW(KeepFileAside(folder / "a.ini", ".invalid"), EIniFileException);
+    EXPECT_TRUE(fs::is_symlink(folder / "a.ini"));
+    EXPECT_TRUE(fs::is_symlink(folder / "b.ini"));
+    EXPECT_EQ(Entries(folder).size(), 2u);
 }
 
 TEST(TIniFile, ASaveIntoAMissingFolderIsReported) {

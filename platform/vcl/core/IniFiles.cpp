@@ -3,6 +3,7 @@
 #include "Components.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -147,6 +148,25 @@ int WriteAll(int fd, const std::string& data) {
 template <class Call> int Step(TFileWriteStep step, Call call) {
     if (const int injected = Fault(step)) return injected;
     return call() ? 0 : errno;
+}
+
+// The file a name stands for: symbolic links are followed to the last one's target, so that a
+// save replaces that file in its own folder and the links stay. A relative target counts from
+// its link's folder.
+std::string LinkTarget(const std::string& fileName) {
+    std::string name = fileName;
+    for (int links = 0; links < 40; ++links) { // as many as the system follows itself
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
+        if (n < 0) Fail(fileName, "reading the link", errno);
+        if (static_cast<std::size_t>(n) >= target.size())
+            Fail(fileName, "reading the link", ENAMETOOLONG);
+        target.resize(static_cast<std::size_t>(n));
+        name = target.front() == '/' ? target : FolderOf(name) + "/" + target;
+    }
+    Fail(fileName, "following its links", ELOOP);
 }
 
 // A name that holds something other than a regular file (a folder, a named pipe, a device) is
@@ -435,7 +455,7 @@ void TIniFile::UpdateFile() {
     if (content.size() > MaxFileSize)
         throw EIniFileException(fileName_ + ": not written, since it would be larger than " +
                                 std::to_string(MaxFileSize) + " bytes");
-    ReplaceFile(fileName_, content);
+    ReplaceFile(LinkTarget(fileName_), content);
 }
 
 TFileWriteFault SetFileWriteFault(TFileWriteFault fault) {
@@ -445,11 +465,11 @@ TFileWriteFault SetFileWriteFault(TFileWriteFault fault) {
 }
 
 std::string KeepFileAside(const std::string& FileName, const std::string& Ending) {
-    RefuseUnlessRegular(FileName);
+    const std::string file = LinkTarget(FileName);
+    RefuseUnlessRegular(file);
     for (int n = 1; n <= MaxKeptCopies; ++n) {
-        const std::string kept = FileName + (n == 1 ? "" : "." + std::to_string(n)) + Ending;
-        const int error =
-            Step(TFileWriteStep::Keep, [&] { return MoveUnlessTaken(FileName, kept); });
+        const std::string kept = file + (n == 1 ? "" : "." + std::to_string(n)) + Ending;
+        const int error = Step(TFileWriteStep::Keep, [&] { return MoveUnlessTaken(file, kept); });
         if (error == EEXIST) continue;
         if (error != 0) Fail(FileName, ("moving it to " + kept).c_str(), error);
         return kept;

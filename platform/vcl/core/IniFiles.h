@@ -11,8 +11,10 @@
 //
 // Writing changes the text held in memory; UpdateFile writes it to disk: to a temporary file in
 // the same folder (mode 0600, since settings files hold a password), flushed to the disk and
-// renamed over the old file, so that a crash or a full disk leaves the old file whole. Lines
-// that are not touched (other sections, comments, unknown keys) are kept as they were.
+// renamed over the old file, so that a crash or a full disk leaves the old file whole. A name
+// that is a symbolic link is written through: the file it stands for is replaced so, in that
+// file's folder, and the link stays. Lines that are not touched (other sections, comments,
+// unknown keys) are kept as they were.
 // Numbers are written and read with "." as decimal separator whatever the locale.
 
 #include "SysUtils.h"
@@ -109,8 +111,9 @@ TFileWriteFault SetFileWriteFault(TFileWriteFault fault);
 // How many copies of one file KeepFileAside keeps.
 constexpr int MaxKeptCopies = 1000;
 
-// Moves the file FileName aside before a new file takes its name: to its name followed by
-// Ending, or, while that is taken by an earlier copy, by ".2", ".3" ... and Ending, so that no
-// copy is ever replaced. Returns the name it was kept under. Raises EIniFileException when it
-// cannot, or when FileName is no regular file; the file is then untouched.
+// Moves the file FileName (through its links: the file they stand for) aside before a new file
+// takes its name: to its name followed by Ending, or, while that is taken by an earlier copy, by
+// ".2", ".3" ... and Ending, so that no copy is ever replaced. Returns the name it was kept
+// under. Raises EIniFileException when it cannot, or when FileName is no regular file; the file
+// is then untouched.
 std::string KeepFileAside(const std::string& FileName, const std::string& Ending);
