@@ -412,8 +412,14 @@ bool SaveSettingsSet(TMainFormState& state, const std::string& name, TSettingsWi
             KeepFileAside(path, ".invalid");
             ini.Clear();
         }
-        for (const TSettingKey& key : KeyTable(state, window, {}))
+        std::vector<std::string> names;
+        for (const TSettingKey& key : KeyTable(state, window, {})) {
             WriteKey(ini, key);
+            names.emplace_back(key.Name);
+        }
+        // A file that loaded can always be saved again: what does not fit beside the keys is
+        // the lines of others, and the last of them give way.
+        ini.KeepWithin(TIniFile::MaxFileSize, Section, names);
         ini.UpdateFile();
         return true;
     } catch (const EIniFileException& e) {

@@ -13,7 +13,7 @@
 // file that fails the validity test, or cannot be read at all, is moved to <file>.invalid (or
 // <file>.2.invalid ..., never over an earlier one) before a save replaces it; what is no regular
 // file is neither read nor replaced. A set that is a symbolic link is saved through it. Lines of
-// the file that are not ours are kept.
+// the file that are not ours are kept, as many as fit within the file's greatest size.
 
 #include "MainState.h"
 

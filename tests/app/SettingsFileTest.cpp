@@ -1002,6 +1002,43 @@ TEST_F(SettingsFiles, ASetThatIsASymbolicLinkIsSavedThroughIt) {
     EXPECT_THAT(entries, ElementsAre("ToviV2_Night.ini"));
 }
 
+// A valid file close to the greatest size, most of it lines of other programs, loads; so it can
+// be saved again: the keys are written whole, and the other lines give way, the last first.
+TEST_F(SettingsFiles, AFileThatLoadsCanAlwaysBeSavedAgain) {
+    std::string file = std::string(ValidHead) + "QRSMode=7\n";
+    std::string foreign;
+    for (int i = 0; file.size() + foreign.size() + 70 < TIniFile::MaxFileSize; ++i)
+        foreign += "Note" + std::to_string(i) + "=" + std::string(56, 'n') + "\n";
+    file += foreign;
+    ASSERT_LE(file.size(), TIniFile::MaxFileSize);
+    WriteSet("LastUsed", file);
+    LoadSettingsSet(form, "LastUsed", windows);
+    ASSERT_EQ(std::count(windows.Calls.begin(), windows.Calls.end(), "ShowDefaultsMessage"), 0);
+    SetDistinct();
+
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        MessageBoxScript boxes;
+        ASSERT_TRUE(SaveSettingsSet(form, "LastUsed", windows)) << windows.WriteError;
+        EXPECT_TRUE(boxes.Shown().empty());
+        const std::string saved = ReadText(File("LastUsed"));
+        EXPECT_LE(saved.size(), TIniFile::MaxFileSize);
+        EXPECT_GT(saved.size(), TIniFile::MaxFileSize - 200) << "as much kept as fits";
+        EXPECT_NE(saved.find("\nNote0=" + std::string(56, 'n') + "\n"), std::string::npos)
+            << "the first of the other lines stay";
+        EXPECT_EQ(saved.find(foreign.substr(foreign.rfind("Note"))), std::string::npos)
+            << "the last gave way";
+        Scramble();
+        LoadSettingsSet(form, "LastUsed", windows);
+        EXPECT_THAT(windows.Calls, ElementsAre("SetNameChanged LastUsed", "ApplyLoadedControls"));
+        const TIniFile back(File("LastUsed"));
+        for (const std::string& key : KeyOrder)
+            EXPECT_TRUE(back.ValueExists("GenParms", key)) << key;
+        EXPECT_EQ(form.QRSMode, 12);
+        SetDistinct();
+    }
+}
+
 TEST_F(SettingsFiles, LinesThatAreNotOursAreKept) {
     WriteSet("LastUsed", "; my notes\n"
                          "[GenParms]\n"

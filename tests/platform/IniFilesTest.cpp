@@ -384,6 +384,35 @@ TEST(TIniFile, WritesReplaceInPlaceAndKeepEveryOtherLine) {
                               "Rate=47999.5\n");
 }
 
+// What does not fit goes, the last line first; the section's header and the named keys (the
+// lines the reads find, not an older duplicate) always stay.
+TEST(TIniFile, KeepWithinDropsTheLastOtherLinesFirst) {
+    TempFolder folder;
+    const std::string path = folder / "fit.ini";
+    WriteText(path, "; mine\n[S]\nA=1\nX=foreign\nB=2\na=old\n[T]\nY=other\n");
+    const std::vector<std::string> keys = {"A", "B", "C"};
+    const std::string whole = "; mine\n[S]\nA=1\nX=foreign\nB=2\na=old\nC=3\n[T]\nY=other\n";
+    const struct {
+        std::size_t bytes;
+        std::string kept;
+    } cases[] = {
+        {whole.size(), whole},
+        {whole.size() - 1, "; mine\n[S]\nA=1\nX=foreign\nB=2\na=old\nC=3\n[T]\n"},
+        {whole.size() - 9, "; mine\n[S]\nA=1\nX=foreign\nB=2\na=old\nC=3\n"},
+        {whole.size() - 15, "; mine\n[S]\nA=1\nX=foreign\nB=2\nC=3\n"},
+        {0, "[S]\nA=1\nB=2\nC=3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TIniFile ini(path);
+        ini.WriteString("S", "C", "3");
+        ini.KeepWithin(c.bytes, "S", keys);
+        ini.UpdateFile();
+        EXPECT_EQ(ReadText(path), c.kept);
+        WriteText(path, "; mine\n[S]\nA=1\nX=foreign\nB=2\na=old\n[T]\nY=other\n");
+    }
+}
+
 TEST(TIniFile, DeletingRemovesEveryDuplicateSoNoOlderValueShows) {
     TempFolder folder;
     const std::string path = folder / "dup.ini";

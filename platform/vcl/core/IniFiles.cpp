@@ -447,6 +447,23 @@ std::string TIniFile::Content() const {
     return text;
 }
 
+void TIniFile::KeepWithin(std::size_t bytes, const std::string& Section,
+                          const std::vector<std::string>& Idents) {
+    std::vector<bool> kept(lines_.size(), false);
+    if (const int header = FindSection(Section); header >= 0) {
+        kept[static_cast<std::size_t>(header)] = true;
+        for (const std::string& ident : Idents)
+            if (const int key = FindKey(header, ident); key >= 0)
+                kept[static_cast<std::size_t>(key)] = true;
+    }
+    std::size_t size = Content().size();
+    for (std::size_t i = lines_.size(); i-- > 0 && size > bytes;) {
+        if (kept[i]) continue;
+        size -= lines_[i].size() + eol_.size();
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 void TIniFile::UpdateFile() {
     if (refused_)
         throw EIniFileException(fileName_ + ": not replaced, since it could not be read (" +

@@ -79,9 +79,14 @@ public:
     void DeleteKey(const std::string& Section, const std::string& Ident);
     // Forgets the whole content, also of a refused file, which UpdateFile may then replace.
     void Clear();
+    // Drops lines, the last first, until the text to be written is at most `bytes` long; the
+    // section's header and these keys of it (the lines the reads find) always stay.
+    void KeepWithin(std::size_t bytes, const std::string& Section,
+                    const std::vector<std::string>& Idents);
 
     // Writes the content to the file safely (see above); raises EIniFileException naming the
-    // file, the step and the system's reason when it cannot, and the old file then stays.
+    // file, the step and the system's reason when it cannot, and the old file then stays. The
+    // text is at most MaxFileSize bytes (see KeepWithin), or it is not written.
     void UpdateFile();
 
 private:
