@@ -332,7 +332,8 @@ std::string SettingsFileName(const std::string& setName) {
 }
 
 bool ValidSetName(const std::string& name) {
-    return UsableInFileName(name) && CharacterCount(name) <= MaxSetNameLength;
+    return UsableInFileName(name) && !StartsWith(name, "*") &&
+           CharacterCount(name) <= MaxSetNameLength;
 }
 
 void TSettingsWindows::ShowWriteError(const std::string&) {
@@ -406,6 +407,8 @@ bool SaveSettingsSet(TMainFormState& state, const std::string& name, TSettingsWi
     try {
         if (!UsableInFileName(name))
             throw EIniFileException("\"" + name + "\" cannot be part of a file name");
+        if (StartsWith(name, "*"))
+            throw EIniFileException("\"" + name + "\" would load the defaults, not the set");
         const std::string path = SettingsFileName(name);
         TIniFile ini(path);
         if (ini.Existed() && (ini.Refused() || !ValidSettingsFile(ini))) {

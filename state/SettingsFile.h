@@ -31,7 +31,8 @@ std::string SettingsFileName(const std::string& setName);
 
 constexpr int MaxSetNameLength = 66; // characters
 // Whether a set name the user typed may be used: refused when empty, longer than
-// MaxSetNameLength characters, or holding "/" or NUL (the name becomes part of a path).
+// MaxSetNameLength characters, holding "/" or NUL (the name becomes part of a path), or
+// beginning with "*" (such a name loads the defaults, so the set could never be loaded).
 bool ValidSetName(const std::string& name);
 
 // ---- the values that live in the windows ----

@@ -239,11 +239,16 @@ TEST_F(MainSettings, SaveAsAsksForANameAndRefusesAPath) {
     EXPECT_TRUE(Exists("ToviV2_Night.ini"));
     EXPECT_EQ(form->TMainFormState::SetName, "Night");
 
-    for (const std::string& bad : {std::string("../Escape"), std::string(67, 'x')}) {
+    for (const std::string& bad :
+         {std::string("../Escape"), std::string(67, 'x'), std::string("*mine")}) {
         boxes.Clear();
         dialogs.Accept(bad);
         form->SaveAs->Click();
         ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  "'" + bad +
+                      "' cannot be the name of a settings set.\nUse at most 66 characters, "
+                      "without '/' and not beginning with '*'.");
         EXPECT_EQ(boxes.Shown()[0].type & MB_ICONERROR, UINT(MB_ICONERROR));
     }
     EXPECT_EQ(form->TMainFormState::SetName, "Night");
@@ -256,6 +261,22 @@ TEST_F(MainSettings, SaveAsAsksForANameAndRefusesAPath) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(settings.path()))
         ++files;
     EXPECT_EQ(files, 1) << "cancel or an empty name saves nothing";
+}
+
+// After "Load Default Settings" the set name is "*", which is no name a set can be saved under:
+// the proposal is the set that the caption names and the next start reads.
+TEST_F(MainSettings, SaveAsAfterTheDefaultsProposesAUsableName) {
+    ModalScript modal; // the card-choice dialog: cancelled
+    form->LoadDefault->Click();
+    ASSERT_EQ(form->TMainFormState::SetName, "*");
+    form->SaveAs->Click(); // no answer queued: OK with the proposal
+    const auto asked = dialogs.Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].value, "LastUsed");
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(Exists("ToviV2_LastUsed.ini"));
+    EXPECT_FALSE(Exists("ToviV2_*.ini"));
+    EXPECT_EQ(form->TMainFormState::SetName, "LastUsed");
 }
 
 TEST_F(MainSettings, TheListShowsOnlyTheProgramsSets) {

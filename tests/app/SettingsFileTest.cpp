@@ -1095,6 +1095,17 @@ TEST_F(SettingsFiles, ANameThatIsNoFileNameIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "ToviV2_escape.ini"));
 }
 
+// A set named "*..." could be saved but never loaded: its load takes the defaults.
+TEST_F(SettingsFiles, ANameThatWouldLoadTheDefaultsIsNotSaved) {
+    for (const std::string& name : {std::string("*"), std::string("*mine")}) {
+        SCOPED_TRACE(name);
+        MessageBoxScript boxes;
+        EXPECT_FALSE(SaveSettingsSet(form, name, windows));
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Names
 
@@ -1130,6 +1141,9 @@ TEST(SettingsFileNames, TypedSetNames) {
         {"a/b", false},
         {"/", false},
         {std::string("a\0b", 3), false},
+        {"*", false}, // a name beginning with "*" loads the defaults
+        {"*mine", false},
+        {"mine*", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValidSetName(c.name), c.valid) << '"' << c.name << '"';
