@@ -85,8 +85,14 @@ void TMainForm::ApplySettings() {
 
     // The band-view switch at the end runs its full path into the loaded value. While a WAV
     // file is recorded or replayed it is refused: the handlers in between then work in the
-    // layout in force, and BandView says what is in force at the end.
-    BandView = WavFileBusy(*this) ? HVStyle == 'V' : !loadedBandView;
+    // layout in force, which the band-view item's mark shows (the set's own layout letter came
+    // from the file), and BandView and HVStyle say what is in force at the end.
+    if (WavFileBusy(*this)) {
+        BandView = BandView1->Checked;
+        HVStyle = BandView ? 'V' : 'H';
+    } else {
+        BandView = !loadedBandView;
+    }
     if (HVStyle == 'H') FSliderChange(this);
 
     switch (Gain) {

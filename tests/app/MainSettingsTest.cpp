@@ -214,6 +214,39 @@ TEST_F(MainSettings, ABandViewRefusedDuringAReplayLeavesBandViewAsInForce) {
     EXPECT_FALSE(ModeChanging);
 }
 
+// The same through real files: a set's layout letter comes from its file and says nothing of
+// the layout in force, which a replay keeps, in both directions.
+TEST_F(MainSettings, ASetChosenDuringAReplayKeepsTheLayoutInForce) {
+    SaveSetAfter("Band", [&] {
+        form->N10secdots1->Click();
+        form->BandView1->Click();
+    });
+    SaveSetAfter("Normal", [&] { form->N10secdots1->Click(); });
+    form->N10secdots1->Click();
+
+    const struct {
+        const char* set;
+        bool inForce; // band view
+        int specSize;
+    } cases[] = {{"Band", false, 65536}, {"Normal", true, 4096}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        form->ReplayPath = "";
+        if (form->BandView != c.inForce) form->BandView1->Click();
+        ASSERT_EQ(form->BandView, c.inForce);
+        form->ReplayPath = "a.wav";
+        ChooseFromList(c.set);
+        EXPECT_EQ(form->TMainFormState::SetName, c.set);
+        EXPECT_EQ(form->BandView, c.inForce) << "what is in force";
+        EXPECT_EQ(form->HVStyle, c.inForce ? 'V' : 'H');
+        EXPECT_EQ(SpecSize, c.specSize);
+        EXPECT_EQ(form->BandView1->Checked, c.inForce);
+        EXPECT_EQ(form->HFreq->Visible, c.inForce);
+        EXPECT_EQ(form->VFreq->Visible, !c.inForce);
+        EXPECT_FALSE(ModeChanging);
+    }
+}
+
 TEST_F(MainSettings, ACWModeRefusedDuringARecordingLeavesTheModeInForce) {
     form->N10secdots1->Click();
     form->WavState = 2;
