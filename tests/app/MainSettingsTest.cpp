@@ -312,6 +312,51 @@ TEST_F(MainSettings, SaveAsAfterTheDefaultsProposesAUsableName) {
     EXPECT_EQ(form->TMainFormState::SetName, "LastUsed");
 }
 
+// The view's keys as a saved set holds them.
+std::string ViewKeys(const std::string& file) {
+    std::ifstream in(file);
+    std::string keys;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VMId=", 0) == 0 || line.rfind("FSliderPos=", 0) == 0 ||
+            line.rfind("VFInizio=", 0) == 0)
+            keys += line + "\n";
+    return keys;
+}
+
+// A set saved and loaded again with nothing changed in between gives the same view, also
+// after many turns: a grabber restarted every day must not creep along the band.
+TEST_F(MainSettings, SavingAndLoadingASetKeepsTheView) {
+    for (TMenuItem* mode : {form->N03secdots1, form->N10secdots1, form->RES179}) {
+        SCOPED_TRACE(mode->GetCaption());
+        mode->Click();
+        form->FSlider->Position = 28137;
+        form->SaveSettings("Day");
+        const std::string first = ViewKeys(Folder() + "ToviV2_Day.ini");
+        ASSERT_NE(first, "");
+        for (int turn = 0; turn < 4; ++turn) {
+            ChooseFromList("Day");
+            form->SaveSettings("Day");
+            EXPECT_EQ(ViewKeys(Folder() + "ToviV2_Day.ini"), first) << "turn " << turn;
+        }
+    }
+}
+
+// The same across starts: each start reads "LastUsed", each exit writes it.
+TEST_F(MainSettings, StartAfterStartKeepsTheView) {
+    form->N03secdots1->Click();
+    form->FSlider->Position = 28137;
+    form->SaveSettings("LastUsed");
+    const std::string first = ViewKeys(Folder() + "ToviV2_LastUsed.ini");
+    for (int start = 0; start < 4; ++start) {
+        form->EndWorkers();
+        delete form;
+        form = nullptr;
+        Make();
+        form->SaveSettings("LastUsed");
+        EXPECT_EQ(ViewKeys(Folder() + "ToviV2_LastUsed.ini"), first) << "start " << start;
+    }
+}
+
 TEST_F(MainSettings, TheListShowsOnlyTheProgramsSets) {
     Touch("ToviV2_LastUsed.ini");
     Touch("ToviV2_Wine.ini");
