@@ -97,8 +97,9 @@ void ShowSettingsWriteError();
 
 // Loads the set into the state; "*" takes the defaults without touching a file or showing the
 // message. Sets PromptsAllowed (names beginning with "*" or containing "LastUsed"), SetName and,
-// when a file is found, IniPath. Every value that sizes an array or divides is checked (see the
-// .cpp), so no file can crash the program.
+// when a file is found, IniPath. Every value that places, sizes, divides or bounds something is
+// checked against what the program's own controls can give it (see the .cpp); one outside takes
+// the key's default for a missing key, so no file can hang or crash the program.
 void LoadSettingsSet(TMainFormState& state, const std::string& name, TSettingsWindows& windows);
 
 // Writes the set; false (after ShowWriteError) when the file could not be written, in which

@@ -340,7 +340,7 @@ protected:
         form.Gain = 1;
         form.GrStatus = 2;
         form.WichPal = 4;
-        form.RefVal = 1.5e-7;
+        form.RefVal = 2.5e-6;
         SampleRate = 47999.7;
         SRate = 375.9;
         SpecSize = 8388608;
@@ -421,7 +421,7 @@ const char* const DistinctFile = "[GenParms]\n"
                                  "Gain=1\n"
                                  "GrStatus=2\n"
                                  "WichPal=4\n"
-                                 "RefVal=1.5E-7\n"
+                                 "RefVal=2.5E-6\n"
                                  "CardRate=47999\n"
                                  "SRate=375\n"
                                  "SpecSize=8388608\n"
@@ -805,6 +805,35 @@ TEST_F(SettingsFiles, UnreadableAndOutOfRangeValues) {
         {"SampCorrFact", "0", "1"},
         {"SampCorrFact", "-1.5", "1"},
         {"SampCorrFact", "1.0001", "1.0001"},
+        // Values that place or bound something: what the program's own controls can give them.
+        {"TopPos", "-32768", "-32768"},
+        {"TopPos", "32768", "0"},
+        {"LeftPos", "2147483647", "718"},
+        {"SpTopPos", "-40000", "0"},
+        {"SpLeftPos", "32767", "32767"},
+        {"HFInizio", "-1E307", "0"},
+        {"HFInizio", "-0.5", "0"},
+        {"HFInizio", "6000", "6000"},
+        {"HFInizio", "6000.5", "0"},
+        {"VFInizio", "1E308", "0"},
+        {"VFInizio", "2999.75", "2999.75"},
+        {"VMId", "-1", "150"},
+        {"VMId", "6001", "150"},
+        {"VMId", "800.365234375", "800.365234375"},
+        {"SRate", "375", "375"},
+        {"SRate", "12000", "12000"},
+        {"SRate", "48000", "6000"},
+        {"RefVal", "0", "-1"},
+        {"RefVal", "1E-7", "-1"},
+        {"RefVal", "-5", "-5"}, // none chosen, as -1
+        {"RefVal", "1E-6", "1E-6"},
+        {"RefVal", "1E308", "1E308"},
+        {"CaptInt", "-1", "60"},
+        {"CaptInt", "0", "0"},
+        {"CaptInt", "2147483647", "2147483647"},
+        {"LogFileIntv", "-1", "10"},
+        {"LogFileIntv", "9999", "9999"},
+        {"LogFileIntv", "10000", "10"},
         // The height: what the "+" and "-" keys reach from a form 640 pixels high.
         {"VerticalInc", "100000", "450"},
         {"VerticalInc", "-100000", "-50"},
@@ -1198,7 +1227,7 @@ TEST_F(SettingsFiles, ASetReadsTheSameUnderACommaLocale) {
     LoadSettingsSet(form, "LastUsed", windows);
     EXPECT_EQ(form.UsrFreq, 66666.6667);
     EXPECT_EQ(form.SampCorrFact, 1.0000064516);
-    EXPECT_EQ(form.RefVal, 1.5e-7);
+    EXPECT_EQ(form.RefVal, 2.5e-6);
     EXPECT_EQ(form.VOffset, -0.5);
 }
 
