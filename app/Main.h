@@ -392,6 +392,7 @@ public:
     void LogPalClick(TObject* Sender);
     void ApplicationTerminate() override;
     void Close() override;
+    void CarryOutKeptExit() noexcept override;
     void SetMainCaption(const std::string& caption) override;
     void CheckExclAudioItem(bool checked) override;
     void SetFastCWEnabled(bool enabled) override;
@@ -450,6 +451,8 @@ private:
     void PlaceLowerControls(int inc);
     void StartAcquisition();
     void FailedStart();
+    // Ends the replay thread, when there is one (a start or stop, the window's end).
+    void EndReplayThread();
     void FirstIdleTurn();
     void SetLogMenuStopped();
     void SetCpuShape(TColor color);
@@ -463,6 +466,7 @@ private:
     bool ClockStarted = false;
     bool ExitStarted = false;
     bool ExitDone = false;
+    bool ExitPosted = false; // a kept exit waits in the event queue
     int WavReadTicks = 0;
     TPoint LastIdleMouse{-1, -1};
     unsigned LastIdleLines = 0;

@@ -7,6 +7,7 @@
 #include "FreeButton.h"
 #include "SettingsFile.h"
 #include "SoundRig.h"
+#include "WavTestSupport.h"
 #include "signal/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <thread>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::vector<float> Tone(double frequency, double seconds, int rate = 48000) {
     std::vector<float> samples(size_t(seconds * rate));
@@ -177,6 +180,43 @@ TEST_F(MainAcquisition, AFailedStartUndoesItselfBeforeTheExitSequence) {
     for (const auto& box : boxes.Shown())
         told = told || box.text == "Error starting Portaudio";
     EXPECT_TRUE(told);
+}
+
+// On a real display a box runs an event loop of its own, which serves the command listener's
+// hand-overs: a START that arrives while a start shows its box must not start a second time.
+TEST_F(MainAcquisition, AStartAskedForWhileAStartShowsItsBoxDoesNothing) {
+    StartRig();
+    MakeReady();
+    const size_t before = ThreadsOfOurOwn().size();
+    StreamRate = 96000; // the test card runs at 48000 only: the start shows the rate's box
+    SampleRate = 96000;
+    int shown = 0;
+    bool runningInside = true;
+    struct BoxHandler {
+        MessageBoxHandler previous;
+        ~BoxHandler() { SetMessageBoxHandler(std::move(previous)); }
+    } handler{SetMessageBoxHandler([&](const MessageBoxRequest&) {
+        if (++shown == 1) {
+            // What the listener's hand-over does in the GUI thread while the box is up.
+            form->UdpCommandText = "START";
+            form->DoUDPCommand();
+            runningInside = form->Running;
+        }
+        return IDOK;
+    })};
+    {
+        const Watchdog dog("a start with a START delivered in its box", 60s);
+        form->BStartStopClick(form->BStartStop);
+    }
+    EXPECT_EQ(shown, 1) << "the START in the box started again";
+    EXPECT_FALSE(runningInside);
+    EXPECT_TRUE(NothingRunning());
+    std::this_thread::sleep_for(300ms);
+    const std::vector<std::string> after = ThreadsOfOurOwn();
+    EXPECT_LE(after.size(), before)
+        << "a worker was left running: " << ::testing::PrintToString(after);
+    StreamRate = 48000;
+    SampleRate = 48000;
 }
 
 TEST_F(MainAcquisition, AWavStartReadsTheFileAndTheButtonsStopEndsTheReplay) {

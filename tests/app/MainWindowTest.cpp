@@ -442,6 +442,8 @@ TEST_F(MainWindow, AStopHandledInsideTheFftTickRunsNoFurtherStep) {
     Make();
     PaReady = true;
     form->Running = true;
+    form->FFT_Timer->Interval = 1000000; // on, and never ticking by itself
+    form->FFT_Timer->Enabled = true;
     // A Stop waiting in the queue, handled while the tick lets messages through.
     QMetaObject::invokeMethod(
         form->Widget(), [&] { form->Running = false; }, Qt::QueuedConnection);
@@ -450,6 +452,25 @@ TEST_F(MainWindow, AStopHandledInsideTheFftTickRunsNoFurtherStep) {
     form->Running = true;
     form->FFT_TimerTimer(form);
     EXPECT_EQ(form->ProcessSteps, 1u);
+    form->Running = false;
+    PaReady = false;
+}
+
+// A tick that the timer's thread handed over just before the timer was turned off still runs:
+// it must neither let the queued events in nor run a step.
+TEST_F(MainWindow, ATickOfTheFftTimerTurnedOffDoesNothing) {
+    Make();
+    PaReady = true;
+    form->Running = true;
+    ASSERT_FALSE(form->FFT_Timer->Enabled());
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        form->Widget(), [&] { handled = true; }, Qt::QueuedConnection);
+    form->FFT_TimerTimer(form);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(form->ProcessSteps, 0u);
+    Application->ProcessMessages();
+    EXPECT_TRUE(handled);
     form->Running = false;
     PaReady = false;
 }
