@@ -439,7 +439,7 @@ public:
     // The time the clock tick reads (UTC or local); a test may set the clock.
     void ReadTime(SYSTEMTIME& time, bool utc) const;
     std::function<void(SYSTEMTIME& time, bool utc)> TimeSource;
-    // The start-up work of the first idle turn has run (tests of later turns set it).
+    // The start-up work of the first idle turn has run to its end (tests of later turns set it).
     bool FirstIdleDone = false;
     // Processing steps run so far.
     unsigned ProcessSteps = 0;
@@ -464,6 +464,7 @@ private:
 
     bool CpuRefused = false;
     bool ClockStarted = false;
+    bool FirstIdleStarted = false;
     bool ExitStarted = false;
     bool ExitDone = false;
     bool ExitPosted = false; // a kept exit waits in the event queue

@@ -117,8 +117,13 @@ void TMainForm::AppIdle(TObject*, bool& Done) {
     Done = true;
     if (!FirstShowDone || ExitDone) return;
     if (!FirstIdleDone) {
-        FirstIdleDone = true;
+        // The start-up runs once, and is a change of what runs: its card question serves
+        // datagrams and signals. Run by a wait of another change, it waits for a later turn.
+        const TAcquisitionChange startUp(*this);
+        if (FirstIdleStarted || !startUp) return;
+        FirstIdleStarted = true;
         FirstIdleTurn();
+        FirstIdleDone = true;
         if (Exiting) return;
     }
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -69,6 +70,29 @@ protected:
         Make();
         ASSERT_EQ(form->InitPa(), 0);
         ASSERT_TRUE(PaReady);
+    }
+    // The start-up with its saved card gone: in the card question the first entry is clicked
+    // (chosen, not confirmed), then `inTheQuestion` runs, then Cancel ends the question.
+    void AskForTheGoneCardAndCancel(const std::function<void()>& inTheQuestion) {
+        Settings("A card that is gone", indexA + 40, 50);
+        ModalScript dialogs;
+        dialogs.Then({
+            [](TForm& f) {
+                auto& dialog = static_cast<TSelWasapiCardForm&>(f);
+                dialog.CardInBox->ItemIndex = 0;
+                dialog.CardInBox->Click();
+            },
+            [&](TForm&) { inTheQuestion(); },
+            [](TForm& f) { static_cast<TSelWasapiCardForm&>(f).CancButt->Click(); },
+        });
+        Make(true);
+        Application->DoIdle();
+        EXPECT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.TimedOut(), 0);
+    }
+    static std::string SavedLastUsed() {
+        std::ifstream saved(SettingsFileName("LastUsed"));
+        return std::string(std::istreambuf_iterator<char>(saved), {});
     }
     bool NothingRunning() const {
         return !form->Running && !form->QueThread && !form->CaptureThread &&
@@ -284,6 +308,43 @@ TEST_F(MainAcquisition, CancellingTheDeviceQuestionEndsTheProgram) {
     EXPECT_FALSE(PaReady);
     EXPECT_TRUE(form->ExitFinished());
     EXPECT_TRUE(std::filesystem::exists(SettingsFileName("LastUsed")));
+}
+
+// The start-up's card question runs an event loop of its own: a remote START that arrives
+// while it is open is not taken (it would start from the highlighted card nobody confirmed),
+// and Cancel still ends the program with the set it loaded.
+TEST_F(MainAcquisition, ARemoteStartDuringTheStartUpsCardQuestionIsNotTaken) {
+    StartRig();
+    bool runningInside = true;
+    AskForTheGoneCardAndCancel([&] {
+        const std::string text = "START";
+        TIdSocketHandle peer;
+        peer.PeerIP = "127.0.0.1";
+        peer.PeerAddress = 0x7f000001;
+        form->UDPServerRead(form->IdUDPServer1, TIdBytes(text.begin(), text.end()), peer);
+        runningInside = form->Running;
+    });
+    EXPECT_FALSE(runningInside) << "the START was taken during the question";
+    EXPECT_TRUE(NothingRunning());
+    EXPECT_FALSE(PaReady);
+    EXPECT_TRUE(form->ExitFinished()) << "Cancel ends the program";
+    const std::string saved = SavedLastUsed();
+    EXPECT_NE(saved.find("InCardNameW=A card that is gone"), std::string::npos) << saved;
+}
+
+// A close (or SIGTERM) while the start-up's card question is open waits for its answer: the
+// exit does not save the card that is only highlighted in the list.
+TEST_F(MainAcquisition, AnExitAskedForDuringTheStartUpsCardQuestionWaitsForItsAnswer) {
+    StartRig();
+    bool exitedInside = true;
+    AskForTheGoneCardAndCancel([&] {
+        form->TForm::Close();
+        exitedInside = form->ExitFinished();
+    });
+    EXPECT_FALSE(exitedInside);
+    EXPECT_TRUE(PumpEventsUntil([&] { return form->ExitFinished(); }, 10s));
+    const std::string saved = SavedLastUsed();
+    EXPECT_NE(saved.find("InCardNameW=A card that is gone"), std::string::npos) << saved;
 }
 
 TEST_F(MainAcquisition, AutoRunStartsAtTheFirstIdleTurn) {
