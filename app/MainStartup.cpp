@@ -56,6 +56,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
     FileLogThread = std::make_unique<TDoFileLog>();
     InstallUdpOutput();
     MsgOwner = Handle();
+    // The class library took the first form made, the spectrum window, for the application's
+    // main form; the dialogs centred on the main form belong on this one.
+    Application->MainForm = this;
 
     ResizeGram(Gram->Width, Gram->Height);
     CaptureBitmap = std::make_unique<TBitmap>();

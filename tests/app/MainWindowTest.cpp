@@ -4,9 +4,14 @@
 
 #include "Main.h"
 
+#include "About.h"
 #include "AdvanceBar.h"
+#include "CSetup.h"
+#include "CalibForm.h"
 #include "ClockTexts.h"
 #include "Dialogs.h"
+#include "FTPUpload.h"
+#include "FileLogDlg.h"
 #include "Msg.h"
 #include "NakedSlider.h"
 #include "SelWasapiCard.h"
@@ -501,6 +506,26 @@ TEST_F(MainWindow, TheCloseBoxRunsTheExitSequence) {
     form->TForm::Close();
     EXPECT_TRUE(form->ExitFinished());
     EXPECT_FALSE(form->TickTimer->Enabled());
+}
+
+// The spectrum window is made first, yet the dialogs that belong on the main window centre on
+// it, wherever the spectrum window is.
+TEST_F(MainWindow, TheDialogsAreCentredOnTheMainWindow) {
+    Make();
+    FSpectrum->SetBounds(0, 0, FSpectrum->Width, FSpectrum->Height);
+    form->SetBounds(600, 280, form->Width, form->Height);
+    const QRect main = form->Widget()->frameGeometry();
+    for (TForm* dialog : {static_cast<TForm*>(AboutBox), static_cast<TForm*>(FileLogSetupDlg),
+                          static_cast<TForm*>(CaptSetup), static_cast<TForm*>(FTPForm),
+                          static_cast<TForm*>(CalibDlg), static_cast<TForm*>(MsgForm),
+                          static_cast<TForm*>(SelWasapiCardForm)}) {
+        SCOPED_TRACE(dialog->Caption());
+        dialog->Show();
+        const QRect placed = dialog->Widget()->frameGeometry();
+        EXPECT_NEAR(placed.x() + placed.width() / 2.0, main.x() + main.width() / 2.0, 1);
+        EXPECT_NEAR(placed.y() + placed.height() / 2.0, main.y() + main.height() / 2.0, 1);
+        dialog->Hide();
+    }
 }
 
 TEST_F(MainWindow, ClosingTheSpectrumWindowOnlyMinimisesIt) {
