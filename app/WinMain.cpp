@@ -14,13 +14,28 @@
 #include "TerminationSignals.h"
 
 #include <exception>
+#include <optional>
+
+int RunApplication(int& argc, char** argv, const std::function<int()>& body) {
+    // Outside the try: the boxes of the handler need it.
+    std::optional<TApplication> application;
+    try {
+        // Qt takes its own options (-platform, -display ...) out of argv here.
+        application.emplace(argc, argv);
+        return body();
+    } catch (const std::exception& e) {
+        MessageBox(nullptr, "Unexpected error.. please restart Tovi", "Tovi V2", MB_OK);
+        MessageBox(nullptr, e.what(), "Tovi V2", MB_OK | MB_ICONERROR);
+    } catch (...) {
+        MessageBox(nullptr, "Unexpected error.. please restart Tovi", "Tovi V2", MB_OK);
+        MessageBox(nullptr, "", "Tovi V2", MB_OK | MB_ICONERROR);
+    }
+    return 1;
+}
 
 int WinMain(int argc, char** argv) {
     GiveLargeBlocksPagesOfTheirOwn();
-    int status = 0;
-    try {
-        // Qt takes its own options (-platform, -display ...) out of argv here.
-        TApplication application(argc, argv);
+    return RunApplication(argc, argv, [&] {
         CommandLineParameters.assign(argv + 1, argv + argc);
         Application->Initialize();
         Application->CreateForm(FSpectrum);
@@ -37,15 +52,6 @@ int WinMain(int argc, char** argv) {
             if (!mainForm->ExitFinished()) mainForm->TForm::Close();
         });
         Application->Run();
-        status = mainForm->EndWorkers();
-    } catch (const std::exception& e) {
-        MessageBox(nullptr, "Unexpected error.. please restart Tovi", "Tovi V2", MB_OK);
-        MessageBox(nullptr, e.what(), "Tovi V2", MB_OK | MB_ICONERROR);
-        status = 1;
-    } catch (...) {
-        MessageBox(nullptr, "Unexpected error.. please restart Tovi", "Tovi V2", MB_OK);
-        MessageBox(nullptr, "", "Tovi V2", MB_OK | MB_ICONERROR);
-        status = 1;
-    }
-    return status;
+        return mainForm->EndWorkers();
+    });
 }
