@@ -14,6 +14,7 @@
 #include "TerminationSignals.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 int RunApplication(int& argc, char** argv, const std::function<int()>& body) {
@@ -33,9 +34,33 @@ int RunApplication(int& argc, char** argv, const std::function<int()>& body) {
     return 1;
 }
 
+namespace {
+
+// SIGTERM and SIGINT close the main window as its close box does. One that comes while the
+// forms are still being made (a box of the start-up runs the event loop) is kept until they
+// are, so that the exit saves only a settings set the window has loaded.
+struct TEndRequest {
+    TMainForm* mainForm = nullptr; // once every form is made
+    bool kept = false;
+
+    void Ask() {
+        if (!mainForm) {
+            kept = true;
+            return;
+        }
+        if (mainForm->SettingsLoaded && !mainForm->ExitFinished()) mainForm->TForm::Close();
+    }
+};
+
+} // namespace
+
 int WinMain(int argc, char** argv) {
+    // First of all: from here on a signal asks the program to end instead of killing it.
+    CatchTerminationSignals();
     GiveLargeBlocksPagesOfTheirOwn();
     return RunApplication(argc, argv, [&] {
+        auto request = std::make_shared<TEndRequest>();
+        HandleTerminationSignals([request] { request->Ask(); });
         CommandLineParameters.assign(argv + 1, argv + argc);
         Application->Initialize();
         Application->CreateForm(FSpectrum);
@@ -48,10 +73,11 @@ int WinMain(int argc, char** argv) {
         Application->CreateForm(CaptSetup);
         Application->CreateForm(FileLogSetupDlg);
         Application->CreateForm(FTPForm);
-        HandleTerminationSignals([mainForm] {
-            if (!mainForm->ExitFinished()) mainForm->TForm::Close();
-        });
+        request->mainForm = mainForm;
+        if (request->kept) request->Ask();
         Application->Run();
-        return mainForm->EndWorkers();
+        const int status = mainForm->EndWorkers();
+        request->mainForm = nullptr;
+        return status;
     });
 }

@@ -10,8 +10,14 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -82,6 +88,40 @@ TEST_F(Program, WithoutItsDeviceAndNobodyToAskItEndsAndSavesItsSettings) {
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive());
     EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini").find("Version=V2_056"), std::string::npos);
+}
+
+// A SIGTERM or SIGINT that comes while the window is still reading its settings (a slow disk:
+// here a FIFO holds the read until the test comes to it) does not kill the program: once the
+// forms are made it ends as the close box ends it, with status 0 and its settings saved.
+TEST(ProgramStart, ASignalWhileTheSettingsAreReadEndsTheProgramCleanly) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        TProgramRun run(ProgramExecutable());
+        const std::string settings = (run.Folder() / "ToviV2_LastUsed.ini").string();
+        ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+        run.Start();
+        // A writer that asks not to wait gets in only while a reader is there: the program,
+        // which is opening its settings file this very moment.
+        int writer = -1;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                writer = open(settings.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return writer >= 0 || !run.Running();
+            },
+            30s))
+            << run.ErrorOutput();
+        // The program has its file open now; the exit's save finds a plain file in its place.
+        std::filesystem::remove(settings);
+        run.WriteFile("ToviV2_LastUsed.ini", "");
+        run.Signal(signal);
+        close(writer);
+        ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after the signal";
+        EXPECT_EQ(run.TermSignal(), 0) << "killed by the signal";
+        EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+        EXPECT_FALSE(run.GroupAlive());
+        EXPECT_TRUE(std::filesystem::is_regular_file(settings));
+        EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini").find("Version=V2_056"), std::string::npos);
+    }
 }
 
 } // namespace
