@@ -151,6 +151,8 @@ public:
     // After the message loop: tells the threads that live until the process ends to end, and
     // waits for them with a bound; the process's exit status.
     int EndWorkers();
+    // EndWorkers's bound passed with a thread still running; it was let go of, not deleted.
+    bool WorkersLeftBehind() const { return LeftBehind; }
     // Ends the file-log thread (at program end; tests that watch LogEvent themselves).
     void EndFileLog();
 
@@ -468,6 +470,7 @@ private:
     bool ExitStarted = false;
     bool ExitDone = false;
     bool ExitPosted = false; // a kept exit waits in the event queue
+    bool LeftBehind = false;
     int WavReadTicks = 0;
     TPoint LastIdleMouse{-1, -1};
     unsigned LastIdleLines = 0;

@@ -13,6 +13,8 @@
 #include "Spectr.h"
 #include "TerminationSignals.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -78,6 +80,12 @@ int WinMain(int argc, char** argv) {
         Application->Run();
         const int status = mainForm->EndWorkers();
         request->mainForm = nullptr;
+        if (mainForm->WorkersLeftBehind()) {
+            // A thread stuck in a write or a connect may wake up while the forms it uses are
+            // destroyed: the process ends here, with its settings saved by the exit.
+            std::fflush(nullptr);
+            std::_Exit(status);
+        }
         return status;
     });
 }

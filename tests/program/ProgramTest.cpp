@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,49 @@ TEST(ProgramStart, ASignalWhileTheSettingsAreReadEndsTheProgramCleanly) {
         EXPECT_TRUE(std::filesystem::is_regular_file(settings));
         EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini").find("Version=V2_056"), std::string::npos);
     }
+}
+
+// A log line stuck in its write (a pipe that nobody reads, as a hung network mount would hold
+// it) cannot keep the program alive at its end: the exit waits its bound for the log thread,
+// then the process ends.
+TEST_F(Program, ALogThreadStuckInAWriteDoesNotKeepTheProgramAlive) {
+    StartRig();
+    TProgramRun run(ProgramExecutable());
+    const std::string log = (run.Folder() / "tovilog.csv").string();
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    // Held open and never read, at the smallest size a pipe takes: a line or two fill it.
+    struct Reader {
+        int fd;
+        ~Reader() { close(fd); }
+    } reader{open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    ASSERT_GE(reader.fd, 0);
+    fcntl(reader.fd, F_SETPIPE_SZ, 4096);
+    // CW (NDB) at the fastest speed: a line with every new spectrum, many a second.
+    std::string settings = Settings(device, InputA, true);
+    settings.replace(settings.find("QRSMode=5\nSpeed=2"), 17, "QRSMode=4\nSpeed=4");
+    settings += "LogSetup=1\nAutoStartLog=1\nLogFileIntv=0\nLogFileName=" + log + "\n";
+    run.WriteFile("ToviV2_LastUsed.ini", settings);
+    run.Start();
+    // Lines come, then no more: the log thread is stuck in a write.
+    int queued = 0, unchanged = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            int now = 0;
+            ioctl(reader.fd, FIONREAD, &now);
+            unchanged = now > 0 && now == queued ? unchanged + 1 : 0;
+            queued = now;
+            return unchanged >= 20 || !run.Running();
+        },
+        60s))
+        << "no log line came";
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(90s)) << "the program waits for its stuck log thread for good";
+    EXPECT_EQ(run.TermSignal(), 0);
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive());
+    EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini"), settings) << "the exit saved no settings";
 }
 
 } // namespace
