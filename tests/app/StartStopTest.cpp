@@ -4,6 +4,7 @@
 // before the handler runs, so the wait is certain to serve it, instead of hoping for a race.
 
 #include "File_io.h"
+#include "SettingsFile.h"
 #include "WavTestSupport.h"
 #include "signal/WavFiles.h"
 #include "support/MainWindowFixture.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -78,18 +80,28 @@ protected:
 };
 
 TEST_F(StartStop, AStopOrStartAskedForWhileAStopWaitsDoesNothing) {
+    std::ofstream(SettingsFileName("Night"))
+        << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nQRSMode=6\n";
     StartReplay();
+    const std::string setName = form->TMainFormState::SetName;
+    const int mode = form->QRSMode;
+    ASSERT_NE(mode, 6) << "the mode chosen inside the stop must be another";
     bool served = false, stillRunning = false;
     TThread* replayThreadSeen = form->GetBufferThread;
     QueueHandOver([&] {
         served = true;
         replayThreadSeen = form->GetBufferThread;
-        // A second click on Stop, a remote STOP and a height key, all inside the stop.
+        // A second click on Stop, a remote STOP, a height key, another mode and a settings set
+        // chosen from the list, all inside the stop.
         form->BStartStopClick(form->BStartStop);
         form->UdpCommandText = "STOP";
         form->DoUDPCommand();
         char key = '+';
         form->FormKeyPress(form, key);
+        form->N10secdots1->Click();
+        form->LoadFromClick(form);
+        form->Configs->ItemIndex = 0;
+        form->ConfigsMouseUp(form->Configs, mbLeft, TShiftState(), 0, 0);
         stillRunning = form->Running;
     });
     ClickStop();
@@ -97,6 +109,9 @@ TEST_F(StartStop, AStopOrStartAskedForWhileAStopWaitsDoesNothing) {
     EXPECT_TRUE(stillRunning) << "the requests inside the stop did nothing";
     EXPECT_EQ(replayThreadSeen, nullptr) << "the thread leaves its field before the wait";
     EXPECT_EQ(form->VerticalInc, 0) << "the height key's stop and start were refused";
+    EXPECT_EQ(form->QRSMode, mode) << "the mode changed inside the stop";
+    EXPECT_EQ(form->TMainFormState::SetName, setName)
+        << "a settings set was loaded inside the stop";
     EXPECT_TRUE(NothingRunning());
     EXPECT_FALSE(form->ExitFinished());
 
