@@ -185,9 +185,9 @@ void TMainForm::StopAcquisition(bool endReplay) {
                 c->Visible = false;
         }
         FreeBuffers();
-    } else if (WavState == 2 || !RecordPath.empty() || SyncWavSave) {
-        CloseRecordFile(true);
     }
+    // A stop that keeps the replay for the next start (a mode change) keeps its recording too.
+    if (!replay || endReplay) EndRecording();
 
     // The waits above served the threads' calls to this thread, clock ticks among them: a tick
     // may have grabbed the window for the capture thread just as it was told to end. Nobody is

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -92,36 +93,46 @@ TEST_F(Program, WithoutItsDeviceAndNobodyToAskItEndsAndSavesItsSettings) {
 }
 
 // A SIGTERM or SIGINT that comes while the window is still reading its settings (a slow disk:
-// here a FIFO holds the read until the test comes to it) does not kill the program: once the
-// forms are made it ends as the close box ends it, with status 0 and its settings saved.
-TEST(ProgramStart, ASignalWhileTheSettingsAreReadEndsTheProgramCleanly) {
+// here the program is held in the opening of its settings file until the signal has been sent)
+// does not kill the program: once the forms are made it ends as the close box ends it, with
+// status 0 and the set it loaded saved, although that set would have it run on.
+TEST_F(Program, ASignalWhileTheSettingsAreReadEndsTheProgramCleanly) {
+    StartRig();
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
         TProgramRun run(ProgramExecutable());
-        const std::string settings = (run.Folder() / "ToviV2_LastUsed.ini").string();
-        ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
-        run.Start();
+        const std::string settings = Settings(device, InputA, true);
+        run.WriteFile("ToviV2_LastUsed.ini", settings);
+        const std::string release = (run.Folder() / "release").string();
+        ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        run.Start({},
+                  {{"LD_PRELOAD", TOVI_HOLD_OPEN_LIBRARY},
+                   {"TOVI_HOLD_OPEN", "ToviV2_LastUsed.ini"},
+                   {"TOVI_HOLD_RELEASE", release},
+                   // The runtime of an AddressSanitizer build now comes second.
+                   {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}});
         // A writer that asks not to wait gets in only while a reader is there: the program,
-        // which is opening its settings file this very moment.
+        // held in the opening of its settings file.
         int writer = -1;
         ASSERT_TRUE(WaitFor(
             [&] {
-                writer = open(settings.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                writer = open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 return writer >= 0 || !run.Running();
             },
             30s))
             << run.ErrorOutput();
-        // The program has its file open now; the exit's save finds a plain file in its place.
-        std::filesystem::remove(settings);
-        run.WriteFile("ToviV2_LastUsed.ini", "");
+        ASSERT_GE(writer, 0) << "the program was not held: " << run.ErrorOutput();
         run.Signal(signal);
         close(writer);
         ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after the signal";
         EXPECT_EQ(run.TermSignal(), 0) << "killed by the signal";
         EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
         EXPECT_FALSE(run.GroupAlive());
-        EXPECT_TRUE(std::filesystem::is_regular_file(settings));
-        EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini").find("Version=V2_056"), std::string::npos);
+        const std::string saved = run.ReadFile("ToviV2_LastUsed.ini");
+        EXPECT_NE(saved.find("Version=V2_056"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("InCardNameW=" + InputA), std::string::npos) << saved;
+        EXPECT_NE(saved.find("AutoRun=1"), std::string::npos) << saved;
     }
 }
 
