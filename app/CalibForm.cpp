@@ -61,7 +61,7 @@ bool FrequencyKey(char key) {
 TCalibDlg::TCalibDlg(TComponent* AOwner) : TForm(AOwner) {
     Caption = "Tovi Frequency Scale Calibration";
     BorderStyle = bsDialog;
-    Position = poDesigned; // the main window centres it on itself
+    Position = poMainFormCenter;
     ClientWidth = 420;
     ClientHeight = 392;
     OnShow = Handler(this, &TCalibDlg::FormShow);

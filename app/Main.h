@@ -152,6 +152,8 @@ public:
     // After the message loop: tells the threads that live until the process ends to end, and
     // waits for them with a bound; the process's exit status.
     int EndWorkers();
+    // EndWorkers's bound passed with a thread still running; it was let go of, not deleted.
+    bool WorkersLeftBehind() const { return LeftBehind; }
     // Ends the file-log thread (at program end; tests that watch LogEvent themselves).
     void EndFileLog();
 
@@ -407,6 +409,7 @@ public:
     void LogPalClick(TObject* Sender);
     void ApplicationTerminate() override;
     void Close() override;
+    void CarryOutKeptExit() noexcept override;
     void SetMainCaption(const std::string& caption) override;
     void CheckExclAudioItem(bool checked) override;
     void SetFastCWEnabled(bool enabled) override;
@@ -452,7 +455,7 @@ public:
     // The time the clock tick reads (UTC or local); a test may set the clock.
     void ReadTime(SYSTEMTIME& time, bool utc) const;
     std::function<void(SYSTEMTIME& time, bool utc)> TimeSource;
-    // The start-up work of the first idle turn has run (tests of later turns set it).
+    // The start-up work of the first idle turn has run to its end (tests of later turns set it).
     bool FirstIdleDone = false;
     // Processing steps run so far.
     unsigned ProcessSteps = 0;
@@ -464,6 +467,8 @@ private:
     void PlaceLowerControls(int inc);
     void StartAcquisition();
     void FailedStart();
+    // Ends the replay thread, when there is one (a start or stop, the window's end).
+    void EndReplayThread();
     void FirstIdleTurn();
     void SetLogMenuStopped();
     void SetCpuShape(TColor color);
@@ -475,8 +480,11 @@ private:
 
     bool CpuRefused = false;
     bool ClockStarted = false;
+    bool FirstIdleStarted = false;
     bool ExitStarted = false;
     bool ExitDone = false;
+    bool ExitPosted = false; // a kept exit waits in the event queue
+    bool LeftBehind = false;
     int WavReadTicks = 0;
     TPoint LastIdleMouse{-1, -1};
     unsigned LastIdleLines = 0;

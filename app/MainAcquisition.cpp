@@ -12,6 +12,9 @@
 
 #include <portaudio.h>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 bool IsVirtualDevice(const std::string& name) {
@@ -19,17 +22,23 @@ bool IsVirtualDevice(const std::string& name) {
 }
 
 // Ends a per-acquisition worker: its quit event, a wait for its end, then the object goes.
-template <class T> void EndWorker(T*& thread, EventHandle& quitEvent) {
+// The field is cleared before the wait: the calls the wait serves find no thread on its way out.
+void EndWorker(TThread*& field, EventHandle& quitEvent) {
+    std::unique_ptr<TThread> thread(std::exchange(field, nullptr));
     if (!thread) return;
     SetEvent(quitEvent);
     thread->WaitFor();
-    delete thread;
-    thread = nullptr;
 }
 
 } // namespace
 
+void TMainForm::EndReplayThread() {
+    EndWorker(GetBufferThread, GetBufferQuitEvent);
+}
+
 void TMainForm::BStartStopClick(TObject*) {
+    const TAcquisitionChange change(*this);
+    if (!change) return;
     if (Running) {
         StopAcquisition(!ReplayPath.empty());
         ReplayPath.clear();
@@ -53,7 +62,7 @@ void TMainForm::StartAcquisition() {
     }
 
     if (!ReplayPath.empty()) {
-        if (GetBufferThread) EndWorker(GetBufferThread, GetBufferQuitEvent);
+        EndReplayThread();
         // Counted from zero before the replay thread exists: once it runs, it may read its
         // first block at any moment, and a later reset would lose that block from the count.
         ReplayBlockCount = 0;
@@ -132,6 +141,8 @@ void TMainForm::FailedStart() {
 }
 
 void TMainForm::StopAcquisition(bool endReplay) {
+    const TAcquisitionChange change(*this);
+    if (!change) return;
     // The log is switched off as "Stop File Log" does; with nothing running and no log (a range
     // chosen at start, say) the menu keeps its state, so "Start File Log" is not offered
     // before the log has been set up.
@@ -144,7 +155,7 @@ void TMainForm::StopAcquisition(bool endReplay) {
 
     const bool replay = !ReplayPath.empty();
     if (replay) {
-        EndWorker(GetBufferThread, GetBufferQuitEvent);
+        EndReplayThread();
     } else if (PaStream) {
         auto* stream = static_cast<::PaStream*>(PaStream);
         PaStream = nullptr; // StopPa at exit must find only a stream still open
@@ -153,13 +164,16 @@ void TMainForm::StopAcquisition(bool endReplay) {
         StreamStarted = 0;
     }
 
-    if (CaptureThread) {
+    // Out of their fields before the waits, as in EndWorker; deleted once the recording is shut.
+    const std::unique_ptr<TThread> capture(std::exchange(CaptureThread, nullptr));
+    const std::unique_ptr<TThread> que(std::exchange(QueThread, nullptr));
+    if (capture) {
         SetEvent(CaptureQuitEvent);
-        CaptureThread->WaitFor();
+        capture->WaitFor();
     }
-    if (QueThread) {
+    if (que) {
         SetEvent(QueQuitEvent);
-        QueThread->WaitFor();
+        que->WaitFor();
     }
 
     if (replay) {
@@ -175,14 +189,10 @@ void TMainForm::StopAcquisition(bool endReplay) {
     // A stop that keeps the replay for the next start (a mode change) keeps its recording too.
     if (!replay || endReplay) EndRecording();
 
-    delete QueThread;
-    QueThread = nullptr;
-    delete CaptureThread;
-    CaptureThread = nullptr;
     // The waits above served the threads' calls to this thread, clock ticks among them: a tick
-    // that came after the capture thread had ended may have grabbed the window for it. Nobody
-    // is left to save that grab or to clear CaptureBusy, which would hold back every capture
-    // of the next acquisition.
+    // may have grabbed the window for the capture thread just as it was told to end. Nobody is
+    // left to save that grab or to clear CaptureBusy, which would hold back every capture of the
+    // next acquisition.
     CaptureBusy = false;
     if (Capturing) CaptStopClick(this);
 

@@ -76,8 +76,9 @@ void TMainForm::EndFileLog() {
 
 int TMainForm::EndWorkers() {
     // The file-log and upload threads wait for work for as long as the program runs; now they
-    // are woken to end. An upload stuck in a connect is bounded by the client's own time-outs;
-    // past this bound the process ends without them.
+    // are woken to end. An upload stuck in a connect is bounded by the client's own time-outs,
+    // a log line stuck in a write (a full pipe, a hung network mount) by nothing: past this
+    // bound the process ends without them.
     using namespace std::chrono;
     const auto limit = steady_clock::now() + seconds(30);
     if (FileLogThread) FileLogThread->Stop();
@@ -88,9 +89,14 @@ int TMainForm::EndWorkers() {
     auto finished = [](TThread* t) { return !t || !t->Started() || t->Finished(); };
     while (!(finished(FileLogThread.get()) && finished(FtpThread)) && steady_clock::now() < limit)
         std::this_thread::sleep_for(milliseconds(10));
-    if (!(finished(FileLogThread.get()) && finished(FtpThread))) return 0;
-    FileLogThread.reset();
-    delete FtpThread;
+    const bool logEnded = finished(FileLogThread.get()), uploadEnded = finished(FtpThread);
+    LeftBehind = !logEnded || !uploadEnded;
+    // One left behind is let go of, never deleted: its destructor would join it without bound.
+    if (logEnded)
+        FileLogThread.reset();
+    else
+        static_cast<void>(FileLogThread.release());
+    if (uploadEnded) delete FtpThread;
     FtpThread = nullptr;
     return 0;
 }

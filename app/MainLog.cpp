@@ -174,8 +174,9 @@ void TMainForm::StopUdpListener() {
 }
 
 void TMainForm::UDPServerRead(TIdUDPServer*, const TIdBytes& AData, const TIdSocketHandle&) {
-    // Before the first idle turn has readied the sound library a START could only fail, and a
-    // failed start ends the program: commands wait for the start-up to be over.
+    // Commands wait until the first idle turn has ended: before it has readied the sound library
+    // a START could only fail (which ends the program), and during its card question it would
+    // start from a card nobody has confirmed.
     if (!UdpCommandsTaken(*this) || !FirstIdleDone) return;
     UdpCommandText.assign(AData.begin(), AData.end());
     DoUDPCommand();

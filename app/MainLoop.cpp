@@ -29,7 +29,9 @@ void TMainForm::FFT_TimerTimer(TObject*) {
         return;
     }
     SetCpuShape(clLime);
-    if (!Running) return;
+    // A tick handed over before the timer was turned off, or served by a wait of a start or
+    // stop, must not let messages through nor use the buffers that are coming or going.
+    if (!Running || !FFT_Timer->Enabled || TAcquisitionChange::InProgress(*this)) return;
     LineTime = {Clock.Hour, Clock.Minute, Clock.Second};
     if (!ReplayPath.empty() && FullSpeedReplay) return;
     Application->ProcessMessages();
@@ -41,7 +43,8 @@ void TMainForm::FFT_TimerTimer(TObject*) {
 void TMainForm::WavReadTimerTimer(TObject*) {
     if (++WavReadTicks >= 50) {
         WavReadTicks = 0;
-        Application->ProcessMessages();
+        // Served by a wait of a start or stop, the tick lets no click or key in the middle of it.
+        if (!TAcquisitionChange::InProgress(*this)) Application->ProcessMessages();
     }
     SetEvent(WavReadEvent);
 }
@@ -114,8 +117,13 @@ void TMainForm::AppIdle(TObject*, bool& Done) {
     Done = true;
     if (!FirstShowDone || ExitDone) return;
     if (!FirstIdleDone) {
-        FirstIdleDone = true;
+        // The start-up runs once, and is a change of what runs: its card question serves
+        // datagrams and signals. Run by a wait of another change, it waits for a later turn.
+        const TAcquisitionChange startUp(*this);
+        if (FirstIdleStarted || !startUp) return;
+        FirstIdleStarted = true;
         FirstIdleTurn();
+        FirstIdleDone = true;
         if (Exiting) return;
     }
 
@@ -237,6 +245,8 @@ void TMainForm::FormKeyPress(TObject*, char& Key) {
     default:
         return;
     }
+    const TAcquisitionChange change(*this);
+    if (!change) return;
     const bool wasRunning = Running;
     if (wasRunning) StopAcquisition(false);
     VerticalInc += step;

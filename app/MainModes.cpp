@@ -101,6 +101,8 @@ void TMainForm::ShowModeChoice(const TModeChoice& choice) {
 }
 
 void TMainForm::ChooseModeItem(int qrsMode) {
+    const TAcquisitionChange change(*this);
+    if (!change) return;
     TWindowChoices window(*this);
     ShowModeChoice(ChooseMode(*this, window, qrsMode, ViewControls()));
 }
@@ -161,6 +163,8 @@ void TMainForm::ShowBandViewControls(bool bandView) {
 }
 
 void TMainForm::BandView1Click(TObject*) {
+    const TAcquisitionChange change(*this);
+    if (!change) return;
     TWindowChoices window(*this);
     const TBandViewChoice choice = ToggleBandView(*this, window, ViewControls());
     if (choice.Refused) return;
@@ -228,6 +232,8 @@ void TMainForm::PrivFreqClick(TObject*) {
 }
 
 void TMainForm::ChooseRangeItem(int fRange) {
+    const TAcquisitionChange change(*this);
+    if (!change) return;
     TWindowChoices window(*this);
     const TRangeChoice choice = ChooseRange(*this, window, fRange, ViewControls());
     ShowRangeView(choice.View);
@@ -260,6 +266,8 @@ void TMainForm::DCF77Click(TObject*) {
 }
 
 void TMainForm::UserFreqClick(TObject*) {
+    const TAcquisitionChange change(*this);
+    if (!change) return;
     std::string text = CFreq->Caption;
     if (UserFreqAsks(*this) && !InputQuery(RangePromptCaption, UserFreqPrompt, text)) return;
     TWindowChoices window(*this);
@@ -267,12 +275,16 @@ void TMainForm::UserFreqClick(TObject*) {
 }
 
 void TMainForm::Auto_rateClick(TObject*) {
+    const TAcquisitionChange change(*this);
+    if (!change) return;
     Auto_rate->Checked = true;
     TWindowChoices window(*this);
     ChooseAutoRate(*this, window);
 }
 
 void TMainForm::Userchosensamplingrate1Click(TObject*) {
+    const TAcquisitionChange change(*this);
+    if (!change) return;
     std::string text = UserRateText(*this);
     Userchosensamplingrate1->Checked = true;
     bool taken = false;

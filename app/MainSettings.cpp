@@ -278,6 +278,8 @@ void TMainForm::ConfigsMouseUp(TObject*, TMouseButton Button, TShiftState Shift,
     }
     if (Button == mbRight || name.empty()) return;
 
+    const TAcquisitionChange change(*this);
+    if (!change) return;
     const bool wasRunning = Running;
     if (wasRunning) StopAcquisition(false);
     LoadingNamedSet = true;

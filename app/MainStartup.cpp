@@ -56,6 +56,9 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
     FileLogThread = std::make_unique<TDoFileLog>();
     InstallUdpOutput();
     MsgOwner = Handle();
+    // The class library took the first form made, the spectrum window, for the application's
+    // main form; the dialogs centred on the main form belong on this one.
+    Application->MainForm = this;
 
     ResizeGram(Gram->Width, Gram->Height);
     CaptureBitmap = std::make_unique<TBitmap>();
@@ -91,12 +94,7 @@ TMainForm::~TMainForm() {
     }
     // A replay thread that ended at the end of its file is deleted at the next start or stop;
     // with neither before the end, it goes here.
-    if (GetBufferThread) {
-        SetEvent(GetBufferQuitEvent);
-        GetBufferThread->WaitFor();
-        delete GetBufferThread;
-        GetBufferThread = nullptr;
-    }
+    EndReplayThread();
     StopUdpListener();
     if (Application && Application->OnIdle) Application->OnIdle = nullptr;
 }
@@ -174,9 +172,13 @@ void TMainForm::FirstIdleTurn() {
 }
 
 void TMainForm::BExitClick(TObject*) {
-    Exiting = true;
     if (ExitStarted) return;
+    // Asked for while a start or stop waits: carried out once it has ended.
+    if (TAcquisitionChange::KeepExit(*this)) return;
+    Exiting = true;
     ExitStarted = true;
+    // A start or stop asked for while the exit waits for an upload does nothing.
+    const TAcquisitionChange exit(*this);
 
     if (FtpBusy) {
         FTPwait->Visible = true;
@@ -214,6 +216,16 @@ void TMainForm::Close() {
     TForm::Close();
 }
 
+void TMainForm::CarryOutKeptExit() noexcept {
+    ExitPosted = true;
+    // From the event loop: the handler that made the change runs to its end first.
+    QMetaObject::invokeMethod(
+        Widget(), [this] { GuardHandler([this] { BExitClick(this); }); }, Qt::QueuedConnection);
+}
+
 void TMainForm::ApplicationTerminate() {
+    // A kept exit ends the loop itself, after it has saved the settings; ended now, the loop
+    // would never run it.
+    if ((Changes.ExitKept || ExitPosted) && !ExitStarted) return;
     Application->Terminate();
 }

@@ -14,8 +14,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <QWidget>
-
 // ---- the waterfall under the mouse ----
 
 double TMainForm::PowerAt(int x, int y) const {
@@ -294,12 +292,6 @@ void TMainForm::About1Click(TObject*) {
 
 void TMainForm::CalibClick(TObject*) {
     if (!CalibDlg) return;
-    // Centred on this window; the class library would centre it on the first form made, the
-    // spectrum window.
-    const QRect frame = Widget()->frameGeometry();
-    CalibDlg->Position = poDesigned;
-    CalibDlg->Left = frame.center().x() - CalibDlg->Width / 2;
-    CalibDlg->Top = frame.center().y() - CalibDlg->Height / 2;
     TModalResult result;
     bool reset = false;
     while ((result = CalibDlg->ShowModal()) == mrAbort)

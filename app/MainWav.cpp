@@ -173,15 +173,9 @@ void TMainForm::BFullClick(TObject*) {
 }
 
 void TMainForm::BReplayClick(TObject*) {
-    if (Running) {
-        SetEvent(GetBufferQuitEvent);
-        if (GetBufferThread) {
-            GetBufferThread->WaitFor();
-            delete GetBufferThread;
-            GetBufferThread = nullptr;
-        }
-        StopAcquisition(false);
-    }
+    const TAcquisitionChange change(*this);
+    if (!change) return;
+    if (Running) StopAcquisition(false); // which ends the replay thread first
     CloseReplayFile();
     ReplayPath = LastReplayPath;
     if (OpenReplayFile(LastReplayPath) != 0) {

@@ -5,9 +5,6 @@
 #include "MainState.h"
 #include "Wasapi.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include <stdexcept>
@@ -63,6 +60,7 @@ TFreeButton* MakeButton(TWinControl* parent, const std::string& caption, int lef
 
 TSelWasapiCardForm::TSelWasapiCardForm(TComponent* AOwner) : TForm(AOwner) {
     Widget()->setWindowFlag(Qt::FramelessWindowHint);
+    Position = poMainFormCenter;
     ClientWidth = FormWidth;
     ClientHeight = FormHeight;
 
@@ -97,35 +95,8 @@ TSelWasapiCardChoice& TSelWasapiCardForm::Choice() const {
     return MainForm->CardChoice;
 }
 
-namespace {
-
-// The program's main window: the one whose handle MsgOwner holds, when it is a window of this
-// program that shows. The class library's main form is not it: the spectrum window is made
-// first. The handle is compared, never followed, so a handle that names no window is harmless.
-const QWidget* MainWindow() {
-    if (!MsgOwner) return nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (reinterpret_cast<HWND>(window) == MsgOwner)
-            return window->isVisible() ? window : nullptr;
-    return nullptr;
-}
-
-} // namespace
-
-void TSelWasapiCardForm::CentreOnMainWindow() {
-    QRect area;
-    if (const QWidget* main = MainWindow(); main && main != Widget())
-        area = main->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        SetBounds(area.center().x() - GetWidth() / 2, area.center().y() - GetHeight() / 2,
-                  GetWidth(), GetHeight());
-}
-
 void TSelWasapiCardForm::FormShow(TObject*) {
     TSelWasapiCardChoice& choice = Choice();
-    CentreOnMainWindow();
     CancButt->Enabled = true;
     CancButt->Font->Color = clBlack;
     choice.Remember();

@@ -33,10 +33,6 @@ public:
     // The choice this dialog edits: the main form's, which exists before the dialog is first
     // shown (the dialog itself is made before the main form).
     TSelWasapiCardChoice& Choice() const;
-
-private:
-    // On the main window (the window MsgOwner names), or on the screen while there is none.
-    void CentreOnMainWindow();
 };
 
 // Made at program start, kept until the end.

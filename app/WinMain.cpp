@@ -14,8 +14,29 @@
 #include "Spectr.h"
 #include "TerminationSignals.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <optional>
+
+int RunApplication(int& argc, char** argv, const std::function<int()>& body) {
+    // Outside the try: the boxes of the handler need it.
+    std::optional<TApplication> application;
+    try {
+        // Qt takes its own options (-platform, -display ...) out of argv here.
+        application.emplace(argc, argv);
+        return body();
+    } catch (const std::exception& e) {
+        MessageBox(nullptr, "Unexpected error.. please restart Tovi", "Tovi V2", MB_OK);
+        MessageBox(nullptr, e.what(), "Tovi V2", MB_OK | MB_ICONERROR);
+    } catch (...) {
+        MessageBox(nullptr, "Unexpected error.. please restart Tovi", "Tovi V2", MB_OK);
+        MessageBox(nullptr, "", "Tovi V2", MB_OK | MB_ICONERROR);
+    }
+    return 1;
+}
 
 namespace {
 
@@ -29,15 +50,32 @@ void UseMeasuredFftPlans() {
                  (program.parent_path() / "tovi_fftw_wisdom").string());
 }
 
+// SIGTERM and SIGINT close the main window as its close box does. One that comes while the
+// forms are still being made (a box of the start-up runs the event loop) is kept until they
+// are, so that the exit saves only a settings set the window has loaded.
+struct TEndRequest {
+    TMainForm* mainForm = nullptr; // once every form is made
+    bool kept = false;
+
+    void Ask() {
+        if (!mainForm) {
+            kept = true;
+            return;
+        }
+        if (mainForm->SettingsLoaded && !mainForm->ExitFinished()) mainForm->TForm::Close();
+    }
+};
+
 } // namespace
 
 int WinMain(int argc, char** argv) {
+    // First of all: from here on a signal asks the program to end instead of killing it.
+    CatchTerminationSignals();
     GiveLargeBlocksPagesOfTheirOwn();
     UseMeasuredFftPlans();
-    int status = 0;
-    try {
-        // Qt takes its own options (-platform, -display ...) out of argv here.
-        TApplication application(argc, argv);
+    return RunApplication(argc, argv, [&] {
+        auto request = std::make_shared<TEndRequest>();
+        HandleTerminationSignals([request] { request->Ask(); });
         CommandLineParameters.assign(argv + 1, argv + argc);
         Application->Initialize();
         Application->CreateForm(FSpectrum);
@@ -50,19 +88,17 @@ int WinMain(int argc, char** argv) {
         Application->CreateForm(CaptSetup);
         Application->CreateForm(FileLogSetupDlg);
         Application->CreateForm(FTPForm);
-        HandleTerminationSignals([mainForm] {
-            if (!mainForm->ExitFinished()) mainForm->TForm::Close();
-        });
+        request->mainForm = mainForm;
+        if (request->kept) request->Ask();
         Application->Run();
-        status = mainForm->EndWorkers();
-    } catch (const std::exception& e) {
-        MessageBox(nullptr, "Unexpected error.. please restart Tovi", "Tovi V2", MB_OK);
-        MessageBox(nullptr, e.what(), "Tovi V2", MB_OK | MB_ICONERROR);
-        status = 1;
-    } catch (...) {
-        MessageBox(nullptr, "Unexpected error.. please restart Tovi", "Tovi V2", MB_OK);
-        MessageBox(nullptr, "", "Tovi V2", MB_OK | MB_ICONERROR);
-        status = 1;
-    }
-    return status;
+        const int status = mainForm->EndWorkers();
+        request->mainForm = nullptr;
+        if (mainForm->WorkersLeftBehind()) {
+            // A thread stuck in a write or a connect may wake up while the forms it uses are
+            // destroyed: the process ends here, with its settings saved by the exit.
+            std::fflush(nullptr);
+            std::_Exit(status);
+        }
+        return status;
+    });
 }

@@ -6,6 +6,7 @@
 // the window actions declared at the end; every other part reaches the one instance through
 // the pointer MainForm.
 
+#include "AcquisitionChange.h"
 #include "SelWasapiCardChoice.h"
 #include "Windows.h"
 
@@ -179,6 +180,9 @@ public:
     TCriticalSection FifoLock;     // the input FIFO
     TCriticalSection SpectrumLock; // the newest spectrum line; re-entered by the UDP line builder
 
+    // ---- the starts, stops, mode changes and exit in progress (AcquisitionChange.h) ----
+    TChangeRecord Changes;
+
     // ---- the sound input the card-choice dialog keeps (its dialog shows and edits it) ----
     TSelWasapiCardChoice CardChoice;
 
@@ -211,6 +215,10 @@ public:
     virtual void ApplicationTerminate() = 0;
     // Closes the main window, which runs the close query and the exit sequence once.
     virtual void Close() = 0;
+    // An exit was asked for during a start, stop or mode change, which has now ended: the exit
+    // sequence runs as soon as the handler that made the change has returned. Called as that
+    // change ends; it must not throw.
+    virtual void CarryOutKeptExit() noexcept = 0;
     virtual void SetMainCaption(const std::string& caption) = 0;
     // The check mark of the menu item "Exclusive mode" (ExclAudio).
     virtual void CheckExclAudioItem(bool checked) = 0;

@@ -178,9 +178,11 @@ bool ChooseUserRate(TMainFormState& form, TChoiceWindow& window, const std::stri
         ShowInvalidInput(RateRefusedText);
         return false;
     }
+    // Stopped first, as for the automatic rate: the card must not feed the processing thread
+    // a block under the new rate.
+    window.StopAcquisition(true);
     UsrRate = *rate;
     SampleRate = UsrRate;
-    window.StopAcquisition(true);
     AutoRate = false;
     PromptsAllowed = true;
     return true;

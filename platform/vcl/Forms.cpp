@@ -350,6 +350,7 @@ TModalResult TForm::ShowModal() {
         return modalResult_;
     }
     modalResult_ = mrNone;
+    const TServingEvents serving;
     Widget()->setWindowModality(Qt::ApplicationModal);
     Show();
     QEventLoop loop;
@@ -519,6 +520,7 @@ void TApplication::Run() {
 }
 
 void TApplication::ProcessMessages() {
+    const TServingEvents serving;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     CheckSynchronize();

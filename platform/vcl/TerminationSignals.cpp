@@ -22,10 +22,20 @@ extern "C" void OnTerminationSignal(int) {
 
 } // namespace
 
+void CatchTerminationSignals() {
+    if (signalPipe[0] >= 0) return;
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 void HandleTerminationSignals(std::function<void()> onSignal) {
-    if (signalPipe[0] < 0) {
-        if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    }
+    CatchTerminationSignals();
+    if (signalPipe[0] < 0) return;
     auto* notifier =
         new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
@@ -35,10 +45,4 @@ void HandleTerminationSignals(std::function<void()> onSignal) {
                          }
                          call();
                      });
-    struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 }

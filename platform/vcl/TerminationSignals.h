@@ -5,5 +5,10 @@
 
 #include <functional>
 
-// Installs the handlers; the call runs in the GUI thread once per signal received.
+// Installs the signal handlers, before anything else the program does: a signal that comes
+// from then on waits in the pipe until HandleTerminationSignals reads it. Needs no application.
+void CatchTerminationSignals();
+
+// Installs the handlers (when CatchTerminationSignals has not); the call runs in the GUI thread
+// once per signal received, also for one that came before. Needs the application.
 void HandleTerminationSignals(std::function<void()> onSignal);

@@ -20,11 +20,13 @@
 class TChoiceRig : public TRecordingMainForm, public TChoiceWindow {
 public:
     std::vector<std::string> Log;
+    double SampleRateAtStop = 0; // what the processing thread read up to the last stop
     bool BuffersOk = true;
     std::set<int> SupportedRates{48000, 96000, 192000};
 
     void StopAcquisition(bool endReplay) override {
         Log.push_back(endReplay ? "StopAcquisition end" : "StopAcquisition keep");
+        SampleRateAtStop = SampleRate;
         Running = false;
     }
     bool RemakeBuffers() override {

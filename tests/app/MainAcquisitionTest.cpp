@@ -7,6 +7,7 @@
 #include "FreeButton.h"
 #include "SettingsFile.h"
 #include "SoundRig.h"
+#include "WavTestSupport.h"
 #include "signal/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::vector<float> Tone(double frequency, double seconds, int rate = 48000) {
     std::vector<float> samples(size_t(seconds * rate));
@@ -66,6 +70,29 @@ protected:
         Make();
         ASSERT_EQ(form->InitPa(), 0);
         ASSERT_TRUE(PaReady);
+    }
+    // The start-up with its saved card gone: in the card question the first entry is clicked
+    // (chosen, not confirmed), then `inTheQuestion` runs, then Cancel ends the question.
+    void AskForTheGoneCardAndCancel(const std::function<void()>& inTheQuestion) {
+        Settings("A card that is gone", indexA + 40, 50);
+        ModalScript dialogs;
+        dialogs.Then({
+            [](TForm& f) {
+                auto& dialog = static_cast<TSelWasapiCardForm&>(f);
+                dialog.CardInBox->ItemIndex = 0;
+                dialog.CardInBox->Click();
+            },
+            [&](TForm&) { inTheQuestion(); },
+            [](TForm& f) { static_cast<TSelWasapiCardForm&>(f).CancButt->Click(); },
+        });
+        Make(true);
+        Application->DoIdle();
+        EXPECT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.TimedOut(), 0);
+    }
+    static std::string SavedLastUsed() {
+        std::ifstream saved(SettingsFileName("LastUsed"));
+        return std::string(std::istreambuf_iterator<char>(saved), {});
     }
     bool NothingRunning() const {
         return !form->Running && !form->QueThread && !form->CaptureThread &&
@@ -179,6 +206,43 @@ TEST_F(MainAcquisition, AFailedStartUndoesItselfBeforeTheExitSequence) {
     EXPECT_TRUE(told);
 }
 
+// On a real display a box runs an event loop of its own, which serves the command listener's
+// hand-overs: a START that arrives while a start shows its box must not start a second time.
+TEST_F(MainAcquisition, AStartAskedForWhileAStartShowsItsBoxDoesNothing) {
+    StartRig();
+    MakeReady();
+    const size_t before = ThreadsOfOurOwn().size();
+    StreamRate = 96000; // the test card runs at 48000 only: the start shows the rate's box
+    SampleRate = 96000;
+    int shown = 0;
+    bool runningInside = true;
+    struct BoxHandler {
+        MessageBoxHandler previous;
+        ~BoxHandler() { SetMessageBoxHandler(std::move(previous)); }
+    } handler{SetMessageBoxHandler([&](const MessageBoxRequest&) {
+        if (++shown == 1) {
+            // What the listener's hand-over does in the GUI thread while the box is up.
+            form->UdpCommandText = "START";
+            form->DoUDPCommand();
+            runningInside = form->Running;
+        }
+        return IDOK;
+    })};
+    {
+        const Watchdog dog("a start with a START delivered in its box", 60s);
+        form->BStartStopClick(form->BStartStop);
+    }
+    EXPECT_EQ(shown, 1) << "the START in the box started again";
+    EXPECT_FALSE(runningInside);
+    EXPECT_TRUE(NothingRunning());
+    std::this_thread::sleep_for(300ms);
+    const std::vector<std::string> after = ThreadsOfOurOwn();
+    EXPECT_LE(after.size(), before)
+        << "a worker was left running: " << ::testing::PrintToString(after);
+    StreamRate = 48000;
+    SampleRate = 48000;
+}
+
 TEST_F(MainAcquisition, AWavStartReadsTheFileAndTheButtonsStopEndsTheReplay) {
     StartRig();
     MakeReady();
@@ -244,6 +308,43 @@ TEST_F(MainAcquisition, CancellingTheDeviceQuestionEndsTheProgram) {
     EXPECT_FALSE(PaReady);
     EXPECT_TRUE(form->ExitFinished());
     EXPECT_TRUE(std::filesystem::exists(SettingsFileName("LastUsed")));
+}
+
+// The start-up's card question runs an event loop of its own: a remote START that arrives
+// while it is open is not taken (it would start from the highlighted card nobody confirmed),
+// and Cancel still ends the program with the set it loaded.
+TEST_F(MainAcquisition, ARemoteStartDuringTheStartUpsCardQuestionIsNotTaken) {
+    StartRig();
+    bool runningInside = true;
+    AskForTheGoneCardAndCancel([&] {
+        const std::string text = "START";
+        TIdSocketHandle peer;
+        peer.PeerIP = "127.0.0.1";
+        peer.PeerAddress = 0x7f000001;
+        form->UDPServerRead(form->IdUDPServer1, TIdBytes(text.begin(), text.end()), peer);
+        runningInside = form->Running;
+    });
+    EXPECT_FALSE(runningInside) << "the START was taken during the question";
+    EXPECT_TRUE(NothingRunning());
+    EXPECT_FALSE(PaReady);
+    EXPECT_TRUE(form->ExitFinished()) << "Cancel ends the program";
+    const std::string saved = SavedLastUsed();
+    EXPECT_NE(saved.find("InCardNameW=A card that is gone"), std::string::npos) << saved;
+}
+
+// A close (or SIGTERM) while the start-up's card question is open waits for its answer: the
+// exit does not save the card that is only highlighted in the list.
+TEST_F(MainAcquisition, AnExitAskedForDuringTheStartUpsCardQuestionWaitsForItsAnswer) {
+    StartRig();
+    bool exitedInside = true;
+    AskForTheGoneCardAndCancel([&] {
+        form->TForm::Close();
+        exitedInside = form->ExitFinished();
+    });
+    EXPECT_FALSE(exitedInside);
+    EXPECT_TRUE(PumpEventsUntil([&] { return form->ExitFinished(); }, 10s));
+    const std::string saved = SavedLastUsed();
+    EXPECT_NE(saved.find("InCardNameW=A card that is gone"), std::string::npos) << saved;
 }
 
 TEST_F(MainAcquisition, AutoRunStartsAtTheFirstIdleTurn) {

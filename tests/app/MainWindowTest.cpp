@@ -4,9 +4,14 @@
 
 #include "Main.h"
 
+#include "About.h"
 #include "AdvanceBar.h"
+#include "CSetup.h"
+#include "CalibForm.h"
 #include "ClockTexts.h"
 #include "Dialogs.h"
+#include "FTPUpload.h"
+#include "FileLogDlg.h"
 #include "Msg.h"
 #include "NakedSlider.h"
 #include "SelWasapiCard.h"
@@ -442,6 +447,8 @@ TEST_F(MainWindow, AStopHandledInsideTheFftTickRunsNoFurtherStep) {
     Make();
     PaReady = true;
     form->Running = true;
+    form->FFT_Timer->Interval = 1000000; // on, and never ticking by itself
+    form->FFT_Timer->Enabled = true;
     // A Stop waiting in the queue, handled while the tick lets messages through.
     QMetaObject::invokeMethod(
         form->Widget(), [&] { form->Running = false; }, Qt::QueuedConnection);
@@ -450,6 +457,25 @@ TEST_F(MainWindow, AStopHandledInsideTheFftTickRunsNoFurtherStep) {
     form->Running = true;
     form->FFT_TimerTimer(form);
     EXPECT_EQ(form->ProcessSteps, 1u);
+    form->Running = false;
+    PaReady = false;
+}
+
+// A tick that the timer's thread handed over just before the timer was turned off still runs:
+// it must neither let the queued events in nor run a step.
+TEST_F(MainWindow, ATickOfTheFftTimerTurnedOffDoesNothing) {
+    Make();
+    PaReady = true;
+    form->Running = true;
+    ASSERT_FALSE(form->FFT_Timer->Enabled());
+    bool handled = false;
+    QMetaObject::invokeMethod(
+        form->Widget(), [&] { handled = true; }, Qt::QueuedConnection);
+    form->FFT_TimerTimer(form);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(form->ProcessSteps, 0u);
+    Application->ProcessMessages();
+    EXPECT_TRUE(handled);
     form->Running = false;
     PaReady = false;
 }
@@ -480,6 +506,26 @@ TEST_F(MainWindow, TheCloseBoxRunsTheExitSequence) {
     form->TForm::Close();
     EXPECT_TRUE(form->ExitFinished());
     EXPECT_FALSE(form->TickTimer->Enabled());
+}
+
+// The spectrum window is made first, yet the dialogs that belong on the main window centre on
+// it, wherever the spectrum window is.
+TEST_F(MainWindow, TheDialogsAreCentredOnTheMainWindow) {
+    Make();
+    FSpectrum->SetBounds(0, 0, FSpectrum->Width, FSpectrum->Height);
+    form->SetBounds(600, 280, form->Width, form->Height);
+    const QRect main = form->Widget()->frameGeometry();
+    for (TForm* dialog : {static_cast<TForm*>(AboutBox), static_cast<TForm*>(FileLogSetupDlg),
+                          static_cast<TForm*>(CaptSetup), static_cast<TForm*>(FTPForm),
+                          static_cast<TForm*>(CalibDlg), static_cast<TForm*>(MsgForm),
+                          static_cast<TForm*>(SelWasapiCardForm)}) {
+        SCOPED_TRACE(dialog->Caption());
+        dialog->Show();
+        const QRect placed = dialog->Widget()->frameGeometry();
+        EXPECT_NEAR(placed.x() + placed.width() / 2.0, main.x() + main.width() / 2.0, 1);
+        EXPECT_NEAR(placed.y() + placed.height() / 2.0, main.y() + main.height() / 2.0, 1);
+        dialog->Hide();
+    }
 }
 
 TEST_F(MainWindow, ClosingTheSpectrumWindowOnlyMinimisesIt) {

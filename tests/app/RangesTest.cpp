@@ -267,6 +267,7 @@ TEST_F(RangesTest, AutomaticRateTakesTheNominalRate) {
     EXPECT_EQ(SampleRate, 96000);
     EXPECT_TRUE(AutoRate);
     EXPECT_EQ(form.Log, (Log{"StopAcquisition end"}));
+    EXPECT_EQ(form.SampleRateAtStop, 12345) << "the rate changed while acquisition ran";
 }
 
 TEST_F(RangesTest, UserRateIsTaken) {
@@ -278,6 +279,7 @@ TEST_F(RangesTest, UserRateIsTaken) {
     EXPECT_FALSE(AutoRate);
     EXPECT_TRUE(PromptsAllowed);
     EXPECT_EQ(form.Log, (Log{"StopAcquisition end"}));
+    EXPECT_EQ(form.SampleRateAtStop, 48000) << "the rate changed while acquisition ran";
     EXPECT_EQ(StreamRate, 48000) << "the stream still opens at the card rate";
     EXPECT_EQ(Decim1, 8);
     EXPECT_TRUE(Boxes().empty());

@@ -209,8 +209,8 @@ TEST_F(SelWasapiCard, WithoutAudioDevicesItSaysSoAndCancels) {
 }
 
 TEST_F(SelWasapiCard, IsCentredOnTheMainWindowNotOnTheFirstFormMade) {
-    // The program makes the spectrum window first, so the class library takes it for its main
-    // form; it sits minimised in a corner. The main window is the one MsgOwner names.
+    // The program makes the spectrum window first; it sits minimised in a corner. The main
+    // window makes itself the application's main form.
     TForm spectrum(nullptr);
     spectrum.SetBounds(0, 0, 300, 200);
     spectrum.Show();
@@ -221,21 +221,20 @@ TEST_F(SelWasapiCard, IsCentredOnTheMainWindowNotOnTheFirstFormMade) {
         TForm* saved = Application->MainForm;
         ~RestoreMainForm() { Application->MainForm = saved; }
     } restore;
-    Application->MainForm = &spectrum;
 
     struct Case {
         const char* what;
-        HWND owner;
+        TForm* mainForm;
         QRect around;
     };
     const Case cases[] = {
-        {"the main window", mainWindow.Handle(), mainWindow.Widget()->frameGeometry()},
+        {"the main window", &mainWindow, mainWindow.Widget()->frameGeometry()},
         {"no main window yet: the screen", nullptr,
          QGuiApplication::primaryScreen()->availableGeometry()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MsgOwner = c.owner;
+        Application->MainForm = c.mainForm;
         dialog->Show();
         const QPointF centre(dialog->Left + dialog->Width / 2.0,
                              dialog->Top + dialog->Height / 2.0);

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +116,43 @@ TEST(Application, AMessageBoxFromAWorkerIsAnsweredInTheGuiThread) {
     EXPECT_EQ(answer.load(), IDNO);
     ASSERT_EQ(script.Shown().size(), 1u);
     EXPECT_TRUE(script.Shown()[0].inMainThread);
+}
+
+// Each wait that serves events counts one level while the handlers it runs are inside it, so a
+// handler can tell that a wait of another handler ran it.
+TEST(Application, HandlersRunByAWaitSeeOneLevelMore) {
+    ASSERT_EQ(EventNesting(), 0);
+    std::vector<std::pair<std::string, int>> seen;
+    const auto note = [&](const char* where) { seen.emplace_back(where, EventNesting()); };
+
+    // A worker's call, served by a wait for the worker.
+    LambdaThread worker([&](LambdaThread& self) { self.Synchronize([&] { note("WaitFor"); }); });
+    worker.Start();
+    worker.WaitFor();
+    // A posted event, handled by ProcessMessages.
+    QTimer::singleShot(0, [&] { note("ProcessMessages"); });
+    Application->ProcessMessages();
+    // A box's handler, and inside it a modal form's loop.
+    {
+        const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest&) {
+            note("box");
+            TForm form(nullptr);
+            ModalScript modal;
+            modal.Then([&](TForm& f) {
+                note("modal form in the box");
+                f.ModalResult = mrOk;
+            });
+            form.ShowModal();
+            return IDOK;
+        });
+        MessageBox(nullptr, "Go on?", "Tovi V2", MB_OK);
+        SetMessageBoxHandler(previous);
+    }
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::pair<std::string, int>>{
+            {"WaitFor", 1}, {"ProcessMessages", 1}, {"box", 1}, {"modal form in the box", 2}}));
+    EXPECT_EQ(EventNesting(), 0) << "every level is given back";
 }
 
 TEST(Forms, ShowModalReturnsTheResultThatEndsIt) {

@@ -10,8 +10,16 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -82,6 +90,93 @@ TEST_F(Program, WithoutItsDeviceAndNobodyToAskItEndsAndSavesItsSettings) {
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive());
     EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini").find("Version=V2_056"), std::string::npos);
+}
+
+// A SIGTERM or SIGINT that comes while the window is still reading its settings (a slow disk:
+// here the program is held in the opening of its settings file until the signal has been sent)
+// does not kill the program: once the forms are made it ends as the close box ends it, with
+// status 0 and the set it loaded saved, although that set would have it run on.
+TEST_F(Program, ASignalWhileTheSettingsAreReadEndsTheProgramCleanly) {
+    StartRig();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        TProgramRun run(ProgramExecutable());
+        const std::string settings = Settings(device, InputA, true);
+        run.WriteFile("ToviV2_LastUsed.ini", settings);
+        const std::string release = (run.Folder() / "release").string();
+        ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        run.Start({},
+                  {{"LD_PRELOAD", TOVI_HOLD_OPEN_LIBRARY},
+                   {"TOVI_HOLD_OPEN", "ToviV2_LastUsed.ini"},
+                   {"TOVI_HOLD_RELEASE", release},
+                   // The runtime of an AddressSanitizer build now comes second.
+                   {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}});
+        // A writer that asks not to wait gets in only while a reader is there: the program,
+        // held in the opening of its settings file.
+        int writer = -1;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                writer = open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return writer >= 0 || !run.Running();
+            },
+            30s))
+            << run.ErrorOutput();
+        ASSERT_GE(writer, 0) << "the program was not held: " << run.ErrorOutput();
+        run.Signal(signal);
+        close(writer);
+        ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after the signal";
+        EXPECT_EQ(run.TermSignal(), 0) << "killed by the signal";
+        EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+        EXPECT_FALSE(run.GroupAlive());
+        const std::string saved = run.ReadFile("ToviV2_LastUsed.ini");
+        EXPECT_NE(saved.find("Version=V2_056"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("InCardNameW=" + InputA), std::string::npos) << saved;
+        EXPECT_NE(saved.find("AutoRun=1"), std::string::npos) << saved;
+    }
+}
+
+// A log line stuck in its write (a pipe that nobody reads, as a hung network mount would hold
+// it) cannot keep the program alive at its end: the exit waits its bound for the log thread,
+// then the process ends.
+TEST_F(Program, ALogThreadStuckInAWriteDoesNotKeepTheProgramAlive) {
+    StartRig();
+    TProgramRun run(ProgramExecutable());
+    const std::string log = (run.Folder() / "tovilog.csv").string();
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    // Held open and never read, at the smallest size a pipe takes: a line or two fill it.
+    struct Reader {
+        int fd;
+        ~Reader() { close(fd); }
+    } reader{open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    ASSERT_GE(reader.fd, 0);
+    fcntl(reader.fd, F_SETPIPE_SZ, 4096);
+    // CW (NDB) at the fastest speed: a line with every new spectrum, many a second.
+    std::string settings = Settings(device, InputA, true);
+    settings.replace(settings.find("QRSMode=5\nSpeed=2"), 17, "QRSMode=4\nSpeed=4");
+    settings += "LogSetup=1\nAutoStartLog=1\nLogFileIntv=0\nLogFileName=" + log + "\n";
+    run.WriteFile("ToviV2_LastUsed.ini", settings);
+    run.Start();
+    // Lines come, then no more: the log thread is stuck in a write.
+    int queued = 0, unchanged = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            int now = 0;
+            ioctl(reader.fd, FIONREAD, &now);
+            unchanged = now > 0 && now == queued ? unchanged + 1 : 0;
+            queued = now;
+            return unchanged >= 20 || !run.Running();
+        },
+        60s))
+        << "no log line came";
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(90s)) << "the program waits for its stuck log thread for good";
+    EXPECT_EQ(run.TermSignal(), 0);
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive());
+    EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini"), settings) << "the exit saved no settings";
 }
 
 } // namespace

@@ -36,6 +36,9 @@ protected:
         }
         CommandLineParameters.clear();
         SetSettingsFolder("");
+        // A case that ran the exit leaves the workers of the next case in the same process
+        // nothing to do.
+        Exiting = false;
     }
 
     // Makes the forms the main window needs, then the main window. Unless asked for, the first

@@ -67,6 +67,7 @@ public:
     void BStartStopClick(TObject*) override { note("BStartStopClick", ""); }
     void ApplicationTerminate() override { note("ApplicationTerminate", ""); }
     void Close() override { note("Close", ""); }
+    void CarryOutKeptExit() noexcept override { note("CarryOutKeptExit", ""); }
     void SetMainCaption(const std::string& caption) override {
         Caption = caption;
         note("SetMainCaption", caption);

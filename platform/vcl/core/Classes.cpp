@@ -88,7 +88,22 @@ void enqueue(const std::shared_ptr<PendingCall>& call) {
     q.changed.notify_all();
 }
 
+// The waits that serve events are the GUI thread's; each thread counts its own.
+thread_local int eventNesting = 0;
+
 } // namespace
+
+int EventNesting() {
+    return eventNesting;
+}
+
+TServingEvents::TServingEvents() {
+    ++eventNesting;
+}
+
+TServingEvents::~TServingEvents() {
+    --eventNesting;
+}
 
 void SetMainThread() {
     std::lock_guard lock(mainThreadMutex);
@@ -165,6 +180,7 @@ bool CheckSynchronize(int timeoutMs) {
         ran = true;
         std::exception_ptr queuedCallError;
         try {
+            const TServingEvents serving;
             call->method();
         } catch (...) {
             (call->wait ? call->error : queuedCallError) = std::current_exception();

@@ -80,6 +80,21 @@ void SetWakeMainThread(std::function<void()> wake);
 // does nothing and returns false.
 bool CheckSynchronize(int timeoutMs = 0);
 
+// WaitFor, ProcessMessages, a modal form, box or dialog and the hand-over's queue run other
+// handlers in the middle of the one that waits: a queued timer tick, a datagram, a click, a key.
+// Each holds a TServingEvents while it runs them, and EventNesting() is how many are in force
+// in the calling thread: a handler that finds it higher than it was when another began was run
+// by one of that other's waits.
+int EventNesting();
+
+class TServingEvents {
+public:
+    TServingEvents();
+    ~TServingEvents();
+    TServingEvents(const TServingEvents&) = delete;
+    TServingEvents& operator=(const TServingEvents&) = delete;
+};
+
 // Nobody waits for a queued call (TThread::Queue), so an exception it throws is handed, in the
 // GUI thread, to this handler; the GUI layer shows it as it shows one from an event handler.
 // Without a handler it is shown in an error box. Pass an empty function to remove the handler.

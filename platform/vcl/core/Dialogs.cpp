@@ -61,6 +61,7 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
     TThread::Synchronize(nullptr, [&] {
         request.inMainThread = InMainThread();
         if (MessageBoxHandler handler = boxHandler().Get()) {
+            const TServingEvents serving; // a real box runs its own event loop
             answer = handler(request);
         } else {
             std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
@@ -96,10 +97,12 @@ DialogAnswer AskDialog(const DialogRequest& request) {
     TThread::Synchronize(nullptr, [&] {
         DialogRequest r = request;
         r.inMainThread = InMainThread();
-        if (DialogHandler handler = dialogHandler().Get())
+        if (DialogHandler handler = dialogHandler().Get()) {
+            const TServingEvents serving;
             answer = handler(r);
-        else
+        } else {
             answer = DefaultDialogAnswer(r);
+        }
     });
     return answer;
 }

@@ -1,0 +1,172 @@
+// Start, stop and exit asked for again while one of them waits. A stop waits for the worker
+// threads, and the wait serves the calls that other threads hand to the GUI thread: a queued
+// timer tick, a command datagram, a close asked for by SIGTERM. Each case queues such a call
+// before the handler runs, so the wait is certain to serve it, instead of hoping for a race.
+
+#include "File_io.h"
+#include "SettingsFile.h"
+#include "WavTestSupport.h"
+#include "signal/WavFiles.h"
+#include "support/MainWindowFixture.h"
+
+#include <QObject>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Hands the call to the GUI thread from a thread of its own, as a paced timer or the command
+// listener does, and returns once it is queued: the GUI thread's next wait runs it.
+void QueueHandOver(std::function<void()> call) {
+    std::thread([&] { TThread::Queue(nullptr, std::move(call)); }).join();
+}
+
+// A call put into the GUI thread's event queue, as a click or a key waits there; true once an
+// event loop or ProcessMessages has handled it.
+class PostedEvent {
+public:
+    explicit PostedEvent(QObject* context) {
+        QMetaObject::invokeMethod(
+            context, [this] { handled_ = true; }, Qt::QueuedConnection);
+    }
+    bool Handled() const { return handled_; }
+
+private:
+    bool handled_ = false;
+};
+
+class StartStop : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        Make();
+    }
+    void TearDown() override {
+        if (form && form->Running) form->StopAcquisition(true);
+        if (Replaying) CloseReplayFile();
+        PaReady = false;
+        MainWindowFixture::TearDown();
+    }
+    // A replay of a long tone at normal speed that has read its first blocks.
+    void StartReplay() {
+        const std::string path = folder / "long.wav";
+        WriteFile(path, MakeWav({.samples = Samples16(6000 * 120, [](int k) {
+                                     return int(std::lround(1500 * std::sin(2 * M_PI * k / 6)));
+                                 })}));
+        ASSERT_EQ(OpenReplayFile(path), 0);
+        form->ReplayPath = path;
+        form->BStartStopClick(form->BStartStop);
+        ASSERT_TRUE(form->Running);
+        ASSERT_NE(form->GetBufferThread, nullptr);
+        ASSERT_TRUE(PumpEventsUntil([] { return ReplayBlockCount > 3; }, 20s));
+    }
+    // The Stop button, bounded: a stop re-entered by what its waits serve may never return.
+    void ClickStop() {
+        const Watchdog dog("Stop with a call queued before it", 60s);
+        form->BStartStopClick(form->BStartStop);
+    }
+    bool NothingRunning() const {
+        return !form->Running && !form->QueThread && !form->CaptureThread &&
+               !form->GetBufferThread && form->BStartStop->Caption() == "Start";
+    }
+    TempFolder folder{"tovi-start-stop"};
+};
+
+TEST_F(StartStop, AStopOrStartAskedForWhileAStopWaitsDoesNothing) {
+    std::ofstream(SettingsFileName("Night"))
+        << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nQRSMode=6\n";
+    StartReplay();
+    const std::string setName = form->TMainFormState::SetName;
+    const int mode = form->QRSMode;
+    ASSERT_NE(mode, 6) << "the mode chosen inside the stop must be another";
+    bool served = false, stillRunning = false;
+    TThread* replayThreadSeen = form->GetBufferThread;
+    QueueHandOver([&] {
+        served = true;
+        replayThreadSeen = form->GetBufferThread;
+        // A second click on Stop, a remote STOP, a height key, another mode and a settings set
+        // chosen from the list, all inside the stop.
+        form->BStartStopClick(form->BStartStop);
+        form->UdpCommandText = "STOP";
+        form->DoUDPCommand();
+        char key = '+';
+        form->FormKeyPress(form, key);
+        form->N10secdots1->Click();
+        form->LoadFromClick(form);
+        form->Configs->ItemIndex = 0;
+        form->ConfigsMouseUp(form->Configs, mbLeft, TShiftState(), 0, 0);
+        stillRunning = form->Running;
+    });
+    ClickStop();
+    EXPECT_TRUE(served) << "the stop's wait serves the hand-over";
+    EXPECT_TRUE(stillRunning) << "the requests inside the stop did nothing";
+    EXPECT_EQ(replayThreadSeen, nullptr) << "the thread leaves its field before the wait";
+    EXPECT_EQ(form->VerticalInc, 0) << "the height key's stop and start were refused";
+    EXPECT_EQ(form->QRSMode, mode) << "the mode changed inside the stop";
+    EXPECT_EQ(form->TMainFormState::SetName, setName)
+        << "a settings set was loaded inside the stop";
+    EXPECT_TRUE(NothingRunning());
+    EXPECT_FALSE(form->ExitFinished());
+
+    // Nothing is left half done: a start and a stop work as before.
+    form->ReplayPath = folder / "long.wav";
+    ASSERT_EQ(OpenReplayFile(form->ReplayPath), 0);
+    form->BStartStopClick(form->BStartStop);
+    EXPECT_TRUE(form->Running);
+    ClickStop();
+    EXPECT_TRUE(NothingRunning());
+}
+
+TEST_F(StartStop, AnExitAskedForWhileAStopWaitsRunsOnceTheStopHasEnded) {
+    StartReplay();
+    bool exitedInside = false;
+    QueueHandOver([&] {
+        // The close box (and SIGTERM, which closes the window as it does), then Exit.
+        form->TForm::Close();
+        form->BExitClick(form);
+        exitedInside = form->ExitFinished() || Exiting;
+    });
+    ClickStop();
+    EXPECT_FALSE(exitedInside);
+    EXPECT_TRUE(NothingRunning());
+    EXPECT_FALSE(form->ExitFinished()) << "not before the Stop's handler has returned";
+    EXPECT_TRUE(PumpEventsUntil([&] { return form->ExitFinished(); }, 10s));
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(std::filesystem::exists(SettingsFileName("LastUsed")));
+}
+
+TEST_F(StartStop, TicksServedByAStopsWaitLetNoMessagesInAndProcessNothing) {
+    PaReady = true;
+    StartReplay();
+    // The replay's read timer is held, so that only the test's calls count its ticks.
+    form->WavReadTimer->Enabled = false;
+    ASSERT_TRUE(PumpEventsUntil([] { return true; }));
+    {
+        // Its 50th tick lets messages through: find where the count stands.
+        const PostedEvent probe(form->Widget());
+        for (int i = 0; i < 50 && !probe.Handled(); ++i)
+            form->WavReadTimerTimer(form->WavReadTimer);
+        ASSERT_TRUE(probe.Handled());
+    }
+    for (int i = 0; i < 49; ++i)
+        form->WavReadTimerTimer(form->WavReadTimer);
+
+    const unsigned steps = form->ProcessSteps;
+    const PostedEvent click(form->Widget());
+    QueueHandOver([&] { form->FFT_TimerTimer(form->FFT_Timer); });
+    QueueHandOver([&] { form->WavReadTimerTimer(form->WavReadTimer); }); // the 50th
+    ClickStop();
+    EXPECT_FALSE(click.Handled()) << "a tick inside the stop handled the queued events";
+    EXPECT_EQ(form->ProcessSteps, steps) << "a processing step ran inside the stop";
+    EXPECT_TRUE(NothingRunning());
+    EXPECT_TRUE(PumpEventsUntil([&] { return click.Handled(); }, 10s));
+}
+
+} // namespace
