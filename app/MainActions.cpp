@@ -9,7 +9,6 @@
 #include "ThdTimer.h"
 
 #include <QCursor>
-#include <QWidget>
 
 #include <chrono>
 #include <thread>
@@ -65,8 +64,8 @@ void TMainForm::RefreshSpectrum() {
 
 TPoint TMainForm::CursorInClient() const {
     if (CursorSource) return CursorSource();
-    const QPoint p = Widget()->mapFromGlobal(QCursor::pos());
-    return TPoint{p.x(), p.y()};
+    const QPoint p = QCursor::pos();
+    return ScreenToClient(TPoint{p.x(), p.y()});
 }
 
 void TMainForm::EndFileLog() {

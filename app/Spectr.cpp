@@ -200,8 +200,8 @@ void TFSpectrum::DrawCursorReadout(int x, int y) {
 
 TPoint TFSpectrum::CursorInClient() const {
     if (CursorSource) return CursorSource();
-    const QPoint p = Widget()->mapFromGlobal(QCursor::pos());
-    return TPoint{p.x(), p.y() - ClientTopInWidget()};
+    const QPoint p = QCursor::pos();
+    return ScreenToClient(TPoint{p.x(), p.y()});
 }
 
 void TFSpectrum::ResizeSpectrum(int n, float start, float stop) {

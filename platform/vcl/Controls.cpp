@@ -397,6 +397,12 @@ HWND TWinControl::Handle() const {
     return reinterpret_cast<HWND>(widget_.data());
 }
 
+TPoint TWinControl::ScreenToClient(TPoint p) const {
+    if (!widget_) return p;
+    const QPoint local = widget_->mapFromGlobal(QPoint(p.x, p.y));
+    return {local.x(), local.y() - clientTop_};
+}
+
 QWidget* TWinControl::ParentWidget() const {
     return GetParent() ? GetParent()->widget_ : nullptr;
 }

@@ -245,6 +245,8 @@ public:
     QWidget* Widget() const { return widget_; }
     // Where the client area begins in the widget: below a form's menu bar, else 0.
     int ClientTopInWidget() const { return clientTop_; }
+    // A point of the screen (the pointer's, say) in the client area's coordinates.
+    TPoint ScreenToClient(TPoint p) const;
     // The window's drawing surface (its client area), as painted so far.
     const QImage& Surface() const { return surface_; }
     QImage& Surface() { return surface_; }
