@@ -256,6 +256,10 @@ public:
     // Paints part of the client area now: background, own Paint, then the graphic controls
     // over it, clipped to the part.
     void PaintRect(const TRect& r);
+    // Paints the graphic controls from First (all when it is null) up in their order over what
+    // the surface holds, clipped to the area: what is drawn afresh under a control lying above
+    // it, such as an opaque control that repainted itself alone, does not hide that control.
+    void PaintControls(TControl* First, const TRect& Area);
 
     bool GetTabStop() const { return tabStop_; }
     void SetTabStop(bool Value);
@@ -315,6 +319,11 @@ private:
     void RemoveControl(TControl* c);
     void ResizeSurface();
     void FlushInvalid();
+    // Runs paint with the surface clipped to the area (within the client area), once the
+    // window shows; marks the area for later while it does not.
+    void PaintClipped(const TRect& area, const std::function<void(const TRect&)>& paint);
+    // Paints the graphic controls from first (all when it is not a child) that meet the clip.
+    void PaintChildren(TControl* first, const TRect& clip);
     // Paints the marked area at the next turn of the event loop (once, however often asked).
     void QueueFlush();
     void ChildChanged(TControl* c, const TRect& oldBounds);

@@ -54,15 +54,52 @@ QPoint ClientOrigin(TForm& form) {
     return form.Widget()->mapToGlobal(QPoint(0, form.ClientTopInWidget()));
 }
 
+// The part of the screen that shows a control of a form.
+QRect OnScreen(TForm& form, const TControl& control) {
+    return QRect(ClientOrigin(form) + QPoint(control.GetLeft(), control.GetTop()),
+                 QSize(control.GetWidth(), control.GetHeight()));
+}
+
+// How many pixels of two grabs differ within a part of the screen.
+int Differences(const QImage& a, const QImage& b, const QRect& part) {
+    int n = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// How many pixels within a part of the screen are not of the colour.
+int Inked(const QImage& screen, const QRect& part, QRgb background) {
+    int n = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            n += screen.pixel(x, y) != background;
+    return n;
+}
+
+// A grab once the screen has settled: two grabs in a row alike.
+QImage SettledScreen() {
+    QImage last;
+    const std::function<std::optional<QImage>(const QImage&)> settled =
+        [&](const QImage& screen) -> std::optional<QImage> {
+        if (screen == last) return screen;
+        last = screen;
+        return std::nullopt;
+    };
+    return WaitForScreen(settled).value_or(last);
+}
+
 class RealDisplay : public MainWindowFixture {
 protected:
     void SetUp() override {
         SKIP_WITHOUT_REAL_DISPLAY();
         MainWindowFixture::SetUp();
         Make();
-        // Side by side, so that neither covers the other.
+        // Side by side, so that neither covers the other (the spectrum window is at most 1090
+        // pixels wide).
         FSpectrum->SetBounds(0, 0, FSpectrum->Width, FSpectrum->Height);
-        form->SetBounds(FSpectrum->Width + 40, 0, form->Width, form->Height);
+        form->SetBounds(1130, 0, form->Width, form->Height);
         Application->ProcessMessages();
     }
 
@@ -154,6 +191,88 @@ TEST_F(RealDisplay, ThePointerOnATraceReadsThatTracesFrequencyLevelAndTime) {
         Application->ProcessMessages();
         SaveGrab(GrabScreen(), std::string("readout-") + c.layout + std::to_string(c.row));
     }
+}
+
+// ---- what lies over a picture that repaints itself ----
+
+// The controls shown over the spectrum window's trace area.
+std::vector<std::pair<std::string, TControl*>> OverTheTrace() {
+    return {{"Pause", FSpectrum->BPause},
+            {"Capture", FSpectrum->BGrab},
+            {"PK", FSpectrum->PK},
+            {"RPK", FSpectrum->RPK},
+            {"Waiting for the first FFT", FSpectrum->Wait}};
+}
+
+TEST_F(RealDisplay, TheSpectrumWindowKeepsItsButtonsAndReadoutsOverTheTrace) {
+    TMainForm* main = MainWindow();
+    QCursor::setPos(2390, 990); // away from the windows: no cursor read-out
+    FSpectrum->ResizeSpectrum(1024, 0, 1000);
+    SettledScreen();
+    for (int a = 0; a < 180; ++a)
+        main->Waterfall.ScaleVal[size_t(a)] = {a - 180, std::min(3 * a, 255)};
+    if (FSpectrum->Wait->Visible()) {
+        // Before the first line: the main window sets the view's span again (a height step,
+        // a click on the waterfall), and the view's picture is made anew.
+        FSpectrum->ResizeSpectrum(1024, 0, 1000);
+        const QImage screen = SettledScreen();
+        SaveGrab(screen, "spectrum-waiting");
+        EXPECT_GT(Inked(screen, OnScreen(*FSpectrum, *FSpectrum->Wait), 0xFF14'4074), 200)
+            << "\"Waiting for the first FFT\" is shown over the empty trace area";
+    }
+    for (int update = 0; update < 5; ++update) {
+        for (int i = 0; i < 1024; ++i)
+            main->Waterfall.SpectrumLevels[size_t(i)] = (i * 7 + update * 31) % 256;
+        FSpectrum->UpdateSpectrum(1024, 0, 1000, 800.25 + update);
+        Application->ProcessMessages();
+    }
+    const QImage shown = SettledScreen();
+    SaveGrab(shown, "spectrum");
+
+    // What the window shows after its updates is what it shows when painted whole.
+    FSpectrum->Repaint();
+    const QImage whole = SettledScreen();
+    for (const auto& [name, control] : OverTheTrace()) {
+        SCOPED_TRACE(name);
+        const QRect part = OnScreen(*FSpectrum, *control);
+        if (control == FSpectrum->Wait) {
+            EXPECT_FALSE(control->Visible()) << "hidden once the first line came";
+            continue;
+        }
+        ASSERT_TRUE(control->Visible());
+        EXPECT_GT(Inked(whole, part, 0xFF14'4074), part.width() * part.height() / 10)
+            << "the control is drawn there";
+        EXPECT_EQ(Differences(shown, whole, part), 0) << "the control lies over the trace";
+    }
+    const QRect window(ClientOrigin(*FSpectrum), QSize(FSpectrum->Width, FSpectrum->Height));
+    EXPECT_EQ(Differences(shown, whole, window), 0) << "nothing else differs either";
+}
+
+TEST_F(RealDisplay, TheUploadWaitStaysOverTheWaterfallAsLinesAndTheReadoutAreDrawn) {
+    QCursor::setPos(2390, 990);
+    form->FTPwait->Visible = true;
+    Application->ProcessMessages();
+    for (int line = 0; line < 3; ++line) {
+        form->DrawWaterfallLine();
+        Application->ProcessMessages();
+    }
+    // The pointer passes over the text: its read-out box comes and goes there.
+    const QPoint origin = ClientOrigin(*form);
+    for (const QPoint at : {QPoint(400, 290), QPoint(900, 450)}) {
+        QCursor::setPos(origin + at);
+        Application->ProcessMessages();
+        Application->DoIdle();
+    }
+    QCursor::setPos(2390, 990);
+    Application->DoIdle();
+    const QImage shown = SettledScreen();
+    SaveGrab(shown, "upload-wait");
+    form->Repaint();
+    const QImage whole = SettledScreen();
+    const QRect part = OnScreen(*form, *form->FTPwait);
+    EXPECT_GT(Inked(whole, part, ColorToQRgb(form->BackColor)), 200) << "the text is drawn there";
+    EXPECT_EQ(Differences(shown, whole, part), 0)
+        << "\"Waiting for the FTP upload to finish...\" lies over the waterfall";
 }
 
 } // namespace
