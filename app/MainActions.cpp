@@ -56,6 +56,7 @@ void TMainForm::SetLogMenuStopped() {
 }
 
 void TMainForm::RefreshSpectrum() {
+    SpectrumBehind = false;
     if (BandView)
         FSpectrum->UpdateSpectrum(LinePoints, HFreq->StartVal, HFreq->StopVal, PeakFreq);
     else

@@ -28,6 +28,7 @@ TFSpectrum::TFSpectrum(TComponent* AOwner) : TForm(AOwner) {
     BorderIcons = TBorderIcons() << biSystemMenu << biMinimize;
     Position = poScreenCenter;
     OnClose = Handler(this, &TFSpectrum::FormClose);
+    OnResize = Handler(this, &TFSpectrum::FormResize);
 
     WF = new TWFall(this);
     WF->Parent = this;
@@ -224,6 +225,12 @@ void TFSpectrum::ResizeSpectrum(int n, float start, float stop) {
 void TFSpectrum::FormClose(TObject*, TCloseAction& Action) {
     WindowState = wsMinimized;
     Action = caNone;
+}
+
+void TFSpectrum::FormResize(TObject*) {
+    // Restored, whoever restored it: the lines drawn while it was minimised are shown now.
+    if (WindowState != wsMinimized)
+        if (TMainForm* main = MainWindow()) main->SpectrumRestored();
 }
 
 void TFSpectrum::BPauseClick(TObject*) {

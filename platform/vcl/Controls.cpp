@@ -1113,6 +1113,14 @@ void TWinHost::closeEvent(QCloseEvent* e) {
         e->ignore();
 }
 
+void TWinHost::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // A window minimised, restored or maximised, by the program or by the window manager (a
+    // click in the task bar), is resized in the class library's terms: OnResize runs, as it
+    // does for the platform's size message then.
+    if (owner_ && e->type() == QEvent::WindowStateChange) GuardHandler([&] { owner_->Resize(); });
+}
+
 void TWinHost::showEvent(QShowEvent*) {
     if (!owner_) return;
     // What was marked while the window was hidden is painted at the next turn of the loop, as
