@@ -101,13 +101,17 @@ void TFTPForm::FormShow(TObject*) {
     ServerAddr->Text = Server;
     UserName->Text = userName;
     Password->Text = ::Password;
-    Directory->Text = ::Directory;
     ServerSet = !Server.empty();
     UserSet = !userName.empty();
     PasswordSet = !::Password.empty();
+    TakeDirectorySetting();
+    AutoActivate->Checked = MainWindow()->AutoActivate;
+}
+
+void TFTPForm::TakeDirectorySetting() {
+    Directory->Text = ::Directory;
     DirectorySet = !::Directory.empty();
     PassDirectory(DirectorySet);
-    AutoActivate->Checked = MainWindow()->AutoActivate;
 }
 
 void TFTPForm::AutoActivateClick(TObject*) {

@@ -48,6 +48,11 @@ public:
     void DirectoryExit(TObject* Sender);
     void DirectoryKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
 
+    // The setting Directory as the show takes it: into the field, and, as the directory of the
+    // next upload, to the upload thread. A loaded settings set calls it too, since the directory
+    // is read at each upload, not only once the form is shown again.
+    void TakeDirectorySetting();
+
     // The upload thread's sink: a line at the end of the pane, `dropOldest` lines off its start.
     void AddFtpMessage(const std::string& line, int dropOldest);
     // The refusal of "Enable upload" with a field empty (a 700 Hz tone of 500 ms on the

@@ -33,6 +33,7 @@
 #include "MainState.h"
 #include "Modes.h"
 #include "SettingsFile.h"
+#include "UdpCommands.h"
 #include "Waterfall.h"
 
 #include <array>
@@ -331,6 +332,14 @@ public:
     void WavSaveAsAccept(const std::string& fileName);
     // A file chosen for replay: the input becomes that file (its ".wav" namesake).
     void WavReadFromAccept(const std::string& fileName);
+    // Closes an open recording with the sizes of what it holds (a stop, the exit sequence).
+    void EndRecording();
+    // The name of the synchronised file that the capture named last begins (folder of the
+    // captures, their prefix, time stamp or number), and whether a file of that name exists.
+    std::string SyncWavName() const;
+    bool SyncWavNameTaken() const;
+    // Writes SyncWavName into RecordPath.
+    void BuildWavRecNameSync();
     // The last file accepted for replay (the replay button reopens it); the folder synchronised
     // files go to; the answer last typed at the split prompt.
     std::string LastReplayPath, SyncWavFolder, SplitSizeText;
@@ -349,13 +358,19 @@ public:
     void StartUdpListener();
     // Ends the window's UDP parts: the listener, then a running output (the window's end).
     void StopUdpListener();
-    // The listener's datagram, in the GUI thread: heard only from allowed senders, after the
-    // start-up (first show and first idle turn) and before the exit sequence.
+    // The listener's datagram, in the GUI thread, from a sender CommandSenders allows: heard
+    // after the start-up (first show and first idle turn) and before the exit sequence.
     void UDPServerRead(TIdUDPServer* Sender, const TIdBytes& AData,
                        const TIdSocketHandle& ABinding);
     // Does what UdpCommandText asks.
     void DoUDPCommand();
     TIdUDPServer* IdUDPServer1 = nullptr;
+    // Who may command the window, as the listener's thread asks it for each datagram: this
+    // machine and IPAddress, given to it whenever IPAddress may have changed.
+    TUdpCommandSenders CommandSenders;
+    // The output address a start last refused: a bad address is reported once, not at every
+    // start a remote UDPSTART asks for.
+    std::string RefusedUdpAddress;
     // The port the listener binds instead of PortNumIn when 0 or above: windows that tests make
     // in parallel processes take the system's choice (0) and never contend for one port.
     static inline int ListenerPortOverride = -1;
@@ -401,7 +416,6 @@ public:
     void SetWavReadTimerEnabled(bool enabled) override;
     void ShowRecordControlsIdle() override;
     void BStopClick(TObject* Sender) override;
-    void BuildWavRecNameSync() override;
 
     // ---- the waterfall pictures and fonts ----
     std::unique_ptr<TBitmap> GramDC, GramCopyH, GramCopyV;

@@ -171,9 +171,9 @@ void TMainForm::StopAcquisition(bool endReplay) {
                 c->Visible = false;
         }
         FreeBuffers();
-    } else if (WavState == 2 || !RecordPath.empty() || SyncWavSave) {
-        CloseRecordFile(true);
     }
+    // A stop that keeps the replay for the next start (a mode change) keeps its recording too.
+    if (!replay || endReplay) EndRecording();
 
     delete QueThread;
     QueThread = nullptr;

@@ -116,12 +116,20 @@ bool TMainForm::CaptureScreen() {
         throw;
     }
 
-    if (WavState == 2 && RecordingOpen && SyncWavSave) {
-        BStopClick(this);
-        SaveWavSyncClick(this);
-        CaptureNumber = HighestCaptureNumber;
+    if (SyncWavSave) {
+        // Each synchronised file is named like the capture that begins it, and a recording
+        // never reuses a name: when this capture's is taken (the number locked, two captures
+        // within a second, the clock set back), the file being written goes on instead.
+        if (WavState == 2 && RecordingOpen) {
+            if (!SyncWavNameTaken()) {
+                BStopClick(this);
+                SaveWavSyncClick(this);
+            }
+        } else if (WaitFirstCapture) {
+            BuildWavRecNameSync();
+        }
+        WaitFirstCapture = false;
     }
-    if (SyncWavSave) WaitFirstCapture = false;
     SetEvent(CaptureEvent);
     return true;
 }

@@ -24,7 +24,18 @@ void TMainForm::FileLogSetupClick(TObject*) {
             return;
         }
         std::error_code error;
-        if (!std::filesystem::exists(LogFileName, error)) break;
+        const auto status = std::filesystem::status(LogFileName, error);
+        if (!std::filesystem::exists(status)) break;
+        if (!std::filesystem::is_regular_file(status)) {
+            // A folder, a device or a pipe at the name is no log to append to, and never one to
+            // erase: the name is asked for again.
+            MessageBox(MsgOwner,
+                       "\"" + LogFileName +
+                           "\" is a folder or a device, not a file...\n\nChoose another name "
+                           "for the log file",
+                       "  Tovi", MB_OK | MB_ICONERROR);
+            continue;
+        }
         const int answer = MessageBox(
             MsgOwner, "File exists. Append (Yes), Erase and Reuse (No), Respecify (Cancel) ?",
             "Confirm", MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -56,6 +67,20 @@ void TMainForm::FileLogStopClick(TObject*) {
 // ---- the UDP output ----
 
 void TMainForm::StartUDPlogClick(TObject*) {
+    // An address from a settings file is checked as the address command checks it: a bad one
+    // (or a host name, which would hold the sender in name lookups) leaves the output off.
+    if (!UdpSender && !IsValidIP(IPAddress)) {
+        if (RefusedUdpAddress != IPAddress) {
+            RefusedUdpAddress = IPAddress;
+            MessageBox(MsgOwner,
+                       std::string(UdpInvalidAddressText) + "\n\nThe UDP output to \"" + IPAddress +
+                           "\" stays off.",
+                       UdpCaption, MB_OK | MB_ICONERROR);
+        }
+        StartUDPlog->Enabled = true;
+        StopUDPlog->Enabled = false;
+        return;
+    }
     StartUdpSender(*this);
     StartUDPlog->Enabled = false;
     StopUDPlog->Enabled = true;
@@ -92,9 +117,10 @@ void AskUdpPort(const TMainFormState& form, const char* prompt, int& port) {
 void TMainForm::UDPaddrClick(TObject*) {
     std::string value = IPAddress;
     if (UdpSettingAsks(*this) && !InputQuery(UdpCaption, UdpAddressPrompt, value)) return;
-    if (IsValidIP(value))
+    if (IsValidIP(value)) {
         IPAddress = value;
-    else
+        CommandSenders.SetOutputAddress(IPAddress);
+    } else
         UdpSettingError(UdpInvalidAddressText);
 }
 
@@ -112,13 +138,20 @@ void TMainForm::UDPportInClick(TObject*) {
 void TMainForm::StartUdpListener() {
     if (!IdUDPServer1) {
         IdUDPServer1 = new TIdUDPServer(this);
-        IdUDPServer1->BufferSize = 16384;
+        IdUDPServer1->BufferSize = int(UdpCommandBufferSize);
         IdUDPServer1->ThreadedEvent = false; // commands run in the GUI thread, one at a time
         IdUDPServer1->OnUDPRead = [this](TIdUDPServer* sender, const TIdBytes& data,
                                          const TIdSocketHandle& binding) {
             UDPServerRead(sender, data, binding);
         };
+        // Only this machine and the host the output goes to may command the grabber; anything
+        // else is dropped unanswered in the listener's thread, so a flood from the network
+        // costs neither beeps nor turns of the GUI thread.
+        IdUDPServer1->AcceptSender = [this](const TIdSocketHandle& binding) {
+            return CommandSenders.Allowed(binding.PeerAddress);
+        };
     }
+    CommandSenders.SetOutputAddress(IPAddress);
     if (IdUDPServer1->Active) return;
     IdUDPServer1->DefaultPort = ListenerPortOverride >= 0 ? ListenerPortOverride : PortNumIn;
     try {
@@ -140,14 +173,10 @@ void TMainForm::StopUdpListener() {
     if (UdpSender) StopUdpSender(*this);
 }
 
-void TMainForm::UDPServerRead(TIdUDPServer*, const TIdBytes& AData,
-                              const TIdSocketHandle& ABinding) {
+void TMainForm::UDPServerRead(TIdUDPServer*, const TIdBytes& AData, const TIdSocketHandle&) {
     // Before the first idle turn has readied the sound library a START could only fail, and a
     // failed start ends the program: commands wait for the start-up to be over.
     if (!UdpCommandsTaken(*this) || !FirstIdleDone) return;
-    // Only this machine and the host the output goes to may command the grabber; anything
-    // else is dropped unanswered, so a flood from the network costs no beeps.
-    if (!UdpCommandSenderAllowed(ABinding.PeerAddress, IPAddress)) return;
     UdpCommandText.assign(AData.begin(), AData.end());
     DoUDPCommand();
 }

@@ -298,8 +298,7 @@ void TMainForm::SetVertInc(int inc) {
     }
     ResizeCaptBitmap();
 
-    if (FirstShowDone)
-        FSlider->Position = SliderPositionForStart(VMId - (GramHeight / 2) * BinWidth);
+    if (FirstShowDone) FSlider->Position = SliderPositionForStart(VMId - GramHeight * BinWidth / 2);
 }
 
 void TMainForm::ResizeGram(int w, int h) {

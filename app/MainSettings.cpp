@@ -5,6 +5,7 @@
 
 #include "ClockTexts.h"
 #include "Dialogs.h"
+#include "FTPUpload.h"
 #include "File_io.h"
 #include "Modes.h"
 #include "Msg.h"
@@ -17,6 +18,9 @@
 
 void TMainForm::LoadSettings(const std::string& name) {
     LoadSettingsSet(*this, name, *this);
+    // What other threads read of the set: the upload's folder, the commands' permitted sender.
+    if (FTPForm) FTPForm->TakeDirectorySetting();
+    CommandSenders.SetOutputAddress(IPAddress);
 }
 
 void TMainForm::SaveSettings(const std::string& name) {
@@ -85,8 +89,14 @@ void TMainForm::ApplySettings() {
 
     // The band-view switch at the end runs its full path into the loaded value. While a WAV
     // file is recorded or replayed it is refused: the handlers in between then work in the
-    // layout in force, and BandView says what is in force at the end.
-    BandView = WavFileBusy(*this) ? HVStyle == 'V' : !loadedBandView;
+    // layout in force, which the band-view item's mark shows (the set's own layout letter came
+    // from the file), and BandView and HVStyle say what is in force at the end.
+    if (WavFileBusy(*this)) {
+        BandView = BandView1->Checked;
+        HVStyle = BandView ? 'V' : 'H';
+    } else {
+        BandView = !loadedBandView;
+    }
     if (HVStyle == 'H') FSliderChange(this);
 
     switch (Gain) {
@@ -206,16 +216,21 @@ std::optional<std::vector<std::string>> ListSets(const std::string& folder) {
 } // namespace
 
 void TMainForm::SaveAsClick(TObject*) {
+    // After "Load Default Settings" the set name is "*", which no set can have; the caption
+    // calls the defaults "Last Used", and that set is what the next start reads.
     std::string name = TMainFormState::SetName;
+    if (!name.empty() && name[0] == '*') name = "LastUsed";
     if (!InputQuery("Save Settings as...", "Please enter the name for the settings to be saved",
                     name) ||
         name.empty())
         return;
-    // The name becomes part of a file name: no folder, nothing the file system cannot take.
+    // The name becomes part of a file name: no folder, nothing the file system cannot take; and
+    // a name beginning with "*" would load the defaults instead of the set.
     if (!ValidSetName(name)) {
         MessageBox(Handle(),
                    "'" + name + "' cannot be the name of a settings set.\nUse at most " +
-                       std::to_string(MaxSetNameLength) + " characters, without '/'.",
+                       std::to_string(MaxSetNameLength) +
+                       " characters, without '/' and not beginning with '*'.",
                    "Tovi V2", MB_OK | MB_ICONERROR);
         return;
     }

@@ -188,6 +188,8 @@ void TMainForm::BExitClick(TObject*) {
         }
     }
     if (Running) StopAcquisition(true);
+    // Also a recording that a stop keeping its replay left open, when the restart failed.
+    EndRecording();
     StopSound();
     FTPwait->Visible = false;
     FFT_Timer->Enabled = false;

@@ -158,7 +158,7 @@ void TMainForm::VFreqMouseMove(TObject*, TShiftState Shift, int, int Y) {
     VFreq->StopVal = GramHeight * BinWidth + VFInizio;
     VMId = (VFreq->StopVal + VFreq->StartVal) / 2;
     SliderSetting = true;
-    FSlider->Position = SliderPositionForStart(VMId - (GramHeight / 2) * BinWidth);
+    FSlider->Position = SliderPositionForStart(VMId - GramHeight * BinWidth / 2);
     SliderSetting = false;
     VFreq->Refresh();
 }

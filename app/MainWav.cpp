@@ -9,6 +9,8 @@
 #include "SysUtils.h"
 #include "WavNames.h"
 
+#include <filesystem>
+
 namespace {
 
 constexpr const char* SplitPrompt =
@@ -35,13 +37,15 @@ void TMainForm::WavSaveClick(TObject*) {
 
 void TMainForm::SaveWavSyncClick(TObject*) {
     if (QRSMode == 4) return;
+    // A synchronised file is begun by a capture: nothing is written before the next one.
+    WaitFirstCapture = true;
     SyncWavSave = true;
     WavSaveAsAccept("");
 }
 
 void TMainForm::WavSaveAsAccept(const std::string& fileName) {
     if (SyncWavSave) {
-        // The file is named again when it is opened, after the next capture.
+        // The capture that begins the file names it again (CaptureScreen).
         SyncWavFolder = FolderPart(CaptFile);
         BuildWavRecNameSync();
         SplitRecording = false;
@@ -85,10 +89,19 @@ void TMainForm::WavSaveAsAccept(const std::string& fileName) {
     ShowControls({BPauseResume, BStop, LPauseStop}, true);
 }
 
+std::string TMainForm::SyncWavName() const {
+    return CaptureFileName(SyncWavFolder + CaptPrefixName, UseTimeStamp, SeqLocked, TimeStamp,
+                           CaptureNumber) +
+           ".wav";
+}
+
 void TMainForm::BuildWavRecNameSync() {
-    RecordPath = CaptureFileName(SyncWavFolder + CaptPrefixName, UseTimeStamp, SeqLocked, TimeStamp,
-                                 CaptureNumber) +
-                 ".wav";
+    RecordPath = SyncWavName();
+}
+
+bool TMainForm::SyncWavNameTaken() const {
+    std::error_code unknown; // a name that cannot be looked at cannot be created either
+    return std::filesystem::exists(SyncWavName(), unknown);
 }
 
 void TMainForm::BPauseResumeClick(TObject*) {
@@ -108,6 +121,11 @@ void TMainForm::BStopClick(TObject*) {
     ShowControls({BPauseResume, BStop, LPauseStop}, false);
     ShowControls({WavSave, SaveSync, LWavSave, LSaveSync}, true);
     SyncWavSave = false;
+}
+
+void TMainForm::EndRecording() {
+    // A file left open keeps both sizes at 0 and reads as no WAV file at all.
+    if (WavState == 2 || !RecordPath.empty() || SyncWavSave) CloseRecordFile(true);
 }
 
 void TMainForm::WavFileClick(TObject*) {

@@ -89,7 +89,11 @@ std::vector<RulerTick> RulerTicks(const RulerScale& s) {
     const double k0 = std::ceil(s.start / step - 0.0001);
     const double a = k0 * step;
     const double b = (a - s.start) / u;
-    for (long i = 0;; ++i) {
+    // The first tick lies within a step of the start edge, unless the values are so large that
+    // a step is lost in their rounding (or they overflowed): no tick can be placed then. Nor
+    // can more ticks lie on the ruler than it has pixels, whatever rounding does to the steps.
+    if (!(b > -p && b <= p)) return ticks;
+    for (long i = 0; i <= s.length; ++i) {
         const double d = b + double(i) * p;
         if (!(d < s.length)) break; // also ends a scale that overflowed to NaN
         double v = a + double(i) * step;

@@ -1,5 +1,6 @@
-// A settings set loaded from any file: the load never fails, and every value that sizes an
-// array or divides comes out usable, whatever the file says.
+// A settings set loaded from any file: the load never fails, and every value that places,
+// sizes, divides or bounds something comes out within what the program's own controls give it,
+// whatever the file says.
 
 #include "SettingsFile.h"
 
@@ -25,6 +26,10 @@ bool PowerOfTwoFft(int n) {
     return n >= 2048 && n <= 8388608 && (n & (n - 1)) == 0;
 }
 
+bool Within(double v, double low, double high) {
+    return v >= low && v <= high;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,6 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!PowerOfTwoFft(SpecSize) || !(SRate > 0) || !(UsrRate > 0) || !(SampleRate > 0) ||
         !(form.SampCorrFact > 0) || !std::isfinite(form.BinWidth) || !(form.BinWidth > 0))
+        std::abort();
+    for (int position : {form.TopPos, form.LeftPos, form.SpTopPos, form.SpLeftPos})
+        if (!Within(position, -32768, 32767)) std::abort();
+    for (double frequency : {form.HFInizio, form.VFInizio, form.VMId})
+        if (!Within(frequency, 0, 6000)) std::abort();
+    if ((SRate != 375 && SRate != 6000 && SRate != 12000) || !std::isfinite(form.RefVal) ||
+        (form.RefVal >= 0 && form.RefVal < 1e-6) || form.CaptInt < 0 ||
+        !Within(form.LogFileIntv, 0, 9999) || !std::isfinite(form.SampCorrFact))
         std::abort();
     form.ClearActions();
     return 0;

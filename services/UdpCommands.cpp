@@ -30,9 +30,20 @@ TUdpCommandAction ExecUDPCommand(std::string_view text, bool running) {
 }
 
 bool UdpCommandSenderAllowed(std::uint32_t sender, const std::string& outputAddress) {
-    if ((sender >> 24) == 127) return true;
+    TUdpCommandSenders senders;
+    senders.SetOutputAddress(outputAddress);
+    return senders.Allowed(sender);
+}
+
+void TUdpCommandSenders::SetOutputAddress(std::string_view outputAddress) {
     std::uint32_t output = 0;
-    return IdParseIPv4(outputAddress, output) && sender == output;
+    output_ = IdParseIPv4(outputAddress, output) ? HasOutput | output : 0;
+}
+
+bool TUdpCommandSenders::Allowed(std::uint32_t sender) const {
+    if ((sender >> 24) == 127) return true;
+    const std::uint64_t output = output_;
+    return (output & HasOutput) && sender == static_cast<std::uint32_t>(output);
 }
 
 bool UdpCommandsTaken(const TMainFormState& form) {

@@ -4,6 +4,8 @@
 // window shows. The window does what the answer says (the start and stop of acquisition and of
 // the output, the beep).
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +23,9 @@ enum class TUdpCommandAction {
     Beep,             // an unknown command: a beep of 800 Hz for 500 ms, which must not block
 };
 
+// The longest command datagram the window's listener reads; a longer one is cut to it.
+inline constexpr std::size_t UdpCommandBufferSize = 16384;
+
 // The datagram's text without leading and trailing characters of code 32 or below, in upper
 // case.
 std::string NormalizeUdpCommand(std::string_view text);
@@ -33,6 +38,20 @@ TUdpCommandAction ExecUDPCommand(std::string_view text, bool running);
 // machine (the loopback range 127.0.0.0/8) and the host the UDP output sends to (outputAddress,
 // IPAddress) may command the program. Others are dropped without a beep.
 bool UdpCommandSenderAllowed(std::uint32_t sender, const std::string& outputAddress);
+
+// The same rule, asked in the listener's thread for each datagram, so that strangers are
+// dropped there. The GUI thread gives it the output address whenever IPAddress may have changed
+// (a settings set loaded, the address command); the address is kept whole in one atomic word,
+// so neither side ever waits for the other.
+class TUdpCommandSenders {
+public:
+    void SetOutputAddress(std::string_view outputAddress);
+    bool Allowed(std::uint32_t sender) const;
+
+private:
+    static constexpr std::uint64_t HasOutput = std::uint64_t(1) << 32;
+    std::atomic<std::uint64_t> output_{0}; // the address in the low 32 bits, with HasOutput
+};
 
 // Whether the window takes commands now: after the first show has ended and before the exit
 // sequence begins.

@@ -79,6 +79,17 @@ std::string settingsName() {
     return !name.empty() && name[0] == '*' ? "Last Used" : name;
 }
 
+// For a descriptor opened without blocking (opening a named pipe or a device may wait for good
+// for its other end): keeps it only when it names a regular file, which is then read or written
+// blocking as usual; closes it otherwise.
+bool keepRegularFile(int descriptor, struct stat& info) {
+    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0)
+        return true;
+    close(descriptor);
+    return false;
+}
+
 std::uint32_t readLE32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
@@ -95,16 +106,20 @@ int refuse(const std::string& text) {
 
 namespace {
 
-void buildSyncName() {
-    if (MainForm->SyncWavSave)
-        TThread::Synchronize(nullptr, [] { MainForm->BuildWavRecNameSync(); });
-}
-
 // With recordMutex held: creates RecordPath with the header.
 bool createRecordFile() {
     finishRecordFile(false); // an open recording is finished, never dropped unpatched
-    FileHandle file(std::fopen(MainForm->RecordPath.c_str(), "wb"));
-    if (!file) return false;
+    // Only a regular file (or a new name) is recorded to: the open must not wait for a reader
+    // of a named pipe while it holds the lock that the Stop button waits for.
+    const int descriptor =
+        open(MainForm->RecordPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat info {};
+    if (descriptor < 0 || !keepRegularFile(descriptor, info)) return false;
+    FileHandle file(ftruncate(descriptor, 0) == 0 ? fdopen(descriptor, "wb") : nullptr);
+    if (!file) {
+        close(descriptor);
+        return false;
+    }
     // Unbuffered, so that a full disk shows at the block that did not fit, not a few later.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     RiffSize = 0;
@@ -137,7 +152,6 @@ bool createRecordFile() {
 } // namespace
 
 bool OpenRecordFile() {
-    buildSyncName();
     std::lock_guard lock(recordMutex);
     return createRecordFile();
 }
@@ -149,19 +163,17 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
         std::lock_guard lock(recordMutex);
         open = RecordFile != nullptr;
     }
-    if (!open) {
-        // Stopped by the record controls since the caller looked: nothing to open.
-        if (MainForm->WavState == 0) return true;
-        // Synchronised saving opens its first file only after the next capture.
-        if (MainForm->SyncWavSave && WaitFirstCapture) return true;
-        buildSyncName();
-    }
+    // A recording stopped by the record controls since the caller looked has nothing to open;
+    // a synchronised file is opened only after the capture that begins and names it. Looked at
+    // again under the lock, which keeps a Stop from slipping in before the file is created.
+    auto nothingToOpen = [] {
+        return MainForm->WavState == 0 || (MainForm->SyncWavSave && WaitFirstCapture);
+    };
+    if (!open && nothingToOpen()) return true;
 
     std::unique_lock lock(recordMutex);
     if (!open) {
-        // Stopped while the name was made (the lock keeps a later Stop from slipping in
-        // between this look and the file's creation).
-        if (MainForm->WavState == 0) return true;
+        if (nothingToOpen()) return true;
         if (!RecordFile && !createRecordFile()) return false;
     }
     if (!RecordFile) return true; // closed by the record controls meanwhile
@@ -170,11 +182,15 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
         if (MainForm->SyncWavSave) {
             const std::string path = MainForm->RecordPath;
             CloseRecordFile(true);
+            lock.unlock();
             TThread::Queue(nullptr, [path] {
                 WarnBox(SPrintf("%s has reached the largest size of a WAV file (4 GB): "
                                 "WAV saving stopped",
                                 path.c_str()));
             });
+            // The synchronised saving ends as after a write error, so that a later "Rec" is a
+            // recording of its own instead of one more file named like a capture.
+            TThread::Synchronize(nullptr, [] { MainForm->BStopClick(nullptr); });
             return true;
         }
         MainForm->RecordPath = MainForm->RecordBase + SPrintf("%05d", ++SplitNumber) + ".wav";
@@ -194,9 +210,7 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
     MainForm->RecordPath = MainForm->RecordBase + SPrintf("%05d", ++SplitNumber) + ".wav";
     SplitBytes = 0;
     // Opened under the same hold of the lock, so that a Stop cannot fall between the two files.
-    if (!MainForm->SyncWavSave) return createRecordFile();
-    lock.unlock();
-    return OpenRecordFile();
+    return createRecordFile();
 }
 
 void CloseRecordFile(bool force) {
@@ -216,17 +230,12 @@ void CloseRecordFile(bool force) {
 
 int OpenReplayFile(const std::string& path) {
     const char* name = path.c_str();
-    // Opened without blocking: opening a named pipe (or a device) for reading may wait for good
-    // for a writer. Only a regular file is replayed; it is read blocking as usual.
+    // Only a regular file is replayed.
     const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return refuse(SPrintf("%s : File not found", name));
     const std::string unsupported = SPrintf("%s : File in unsupported format", name);
     struct stat info {};
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
-        close(descriptor);
-        return refuse(unsupported);
-    }
+    if (!keepRegularFile(descriptor, info)) return refuse(unsupported);
     FileHandle file(fdopen(descriptor, "rb"));
     if (!file) {
         close(descriptor);

@@ -38,12 +38,13 @@ extern int SplitNumber;
 constexpr std::uint32_t MaxWavDataBytes = 0xFFFFFFFFu - 36u - 1u;
 extern std::uint32_t WavDataLimit;
 
-// Creates RecordPath (named by BuildWavRecNameSync when saving in step with the captures)
-// with the header; false when it cannot be created or the header not written.
+// Creates RecordPath with the header; false when it cannot be created (a named pipe, a device
+// or anything else that is not a regular file is refused at once) or the header not written.
 bool OpenRecordFile();
 // Appends one block of samples (when WavState is 2); false on a write error. Opens the first
-// file when none is open, except that a synchronised recording waits for the first capture;
-// moves on to the next numbered file when a split file is full.
+// file when none is open, except that a synchronised recording waits for the capture that
+// names its file (WaitFirstCapture); moves on to the next numbered file when a split file is
+// full.
 bool WriteRecordBlock(const void* data, std::int16_t size);
 // Ends the recording; `force` also returns the record controls to their idle look when a split
 // or synchronised recording is on.

@@ -225,8 +225,6 @@ public:
     // LPauseStop, BPauseResume and BStop hidden.
     virtual void ShowRecordControlsIdle() = 0;
     virtual void BStopClick(TObject* Sender) = 0;
-    // Writes the next synchronised recording name into RecordPath.
-    virtual void BuildWavRecNameSync() = 0;
     virtual void DoProcess() = 0;
 };
 

@@ -112,8 +112,10 @@ TModeView SetMode(TMainFormState& form, TModeChangeBracket& bracket, int specSiz
     form.ProcessedRate = SRate;
     form.BinWidth = form.ProcessedRate / SpecSize;
 
-    // Centre the view on VMId; the slider spans the starts from 0 to the highest one.
-    const double start = std::max(0.0, form.VMId - (form.GramHeight / 2) * form.BinWidth);
+    // Centre the view on VMId; the slider spans the starts from 0 to the highest one. The half
+    // height is not rounded: VMId is the view's exact middle, and a start half a bin too high
+    // would move the view at every load of a set.
+    const double start = std::max(0.0, form.VMId - form.GramHeight * form.BinWidth / 2);
     const double max = controls.FSliderMax;
     const double wanted =
         std::trunc(start * max / (form.ProcessedRate / 2 - form.GramHeight * form.BinWidth) + 0.5);

@@ -80,11 +80,17 @@ enum TKeyFlags : unsigned {
 using THolder = std::variant<std::monostate, int*, std::atomic<int>*, bool*, double*, float*,
                              std::string*, char*>;
 
-// A check that a read number must pass, else the key takes its default for a missing key.
+// A check that a read number must pass, else the key takes its default for a missing key. Each
+// keeps a key that places, sizes, divides or bounds something within what the program's own
+// controls and handlers can give it, so that a save and a load never change a value.
 using TValidNumber = bool (*)(double);
 
 bool Positive(double v) {
     return v > 0;
+}
+
+bool NotNegative(double v) {
+    return v >= 0;
 }
 
 // The FFT sizes of the modes and of the band view are powers of two from 2048 to 2^23.
@@ -92,6 +98,33 @@ bool FftSize(double v) {
     if (v < 2048 || v > 8388608) return false;
     const auto n = static_cast<long>(v);
     return n == v && (n & (n - 1)) == 0;
+}
+
+// The processed rates of the modes and of the band view: 6000 S/s, 12000 in CW (NDB), 375 in the
+// Res modes.
+bool ProcessedRate(double v) {
+    return v == 375 || v == 6000 || v == 12000;
+}
+
+// A window's place as the window system gives it: X11 coordinates are 16-bit.
+bool WindowCoordinate(double v) {
+    return v >= -32768 && v <= 32767;
+}
+
+// The start or the centre of a view: the slider, the dragged rulers and the mode's centring keep
+// every view within the widest band, 0 to 6000 Hz (CW (NDB) at 12000 S/s).
+bool ViewFrequency(double v) {
+    return v >= 0 && v <= 6000;
+}
+
+// The 0 dB reference: below 0 none is chosen; a chosen one is at least 1e-6.
+bool ReferencePower(double v) {
+    return v < 0 || v >= 1e-6;
+}
+
+// The file log's setup dialog takes 0 to 9999 seconds.
+bool LogInterval(double v) {
+    return v >= 0 && v <= 9999;
 }
 
 struct TSettingKey {
@@ -115,12 +148,13 @@ std::vector<TSettingKey> KeyTable(TMainFormState& s, TWindowSettings& window,
     return {
         {"Version", T::String, {}, "", "", NeverRead, nullptr, "V2_056"},
         {"Sanity_Level", T::String, {}, "", "", NeverRead, nullptr, "5"},
-        {"TopPos", T::Int, &s.TopPos, zero, zero},
+        {"TopPos", T::Int, &s.TopPos, zero, zero, NoFlags, WindowCoordinate},
         {"LeftPos", T::Int, &s.LeftPos, "718",
-         std::to_string(screen.ScreenWidth - screen.MainFormWidth)},
+         std::to_string(screen.ScreenWidth - screen.MainFormWidth), NoFlags, WindowCoordinate},
         {"SpTopPos", T::Int, &s.SpTopPos, zero,
-         std::to_string(screen.ScreenHeight - screen.SpectrumHeight - 30)},
-        {"SpLeftPos", T::Int, &s.SpLeftPos, zero, zero},
+         std::to_string(screen.ScreenHeight - screen.SpectrumHeight - 30), NoFlags,
+         WindowCoordinate},
+        {"SpLeftPos", T::Int, &s.SpLeftPos, zero, zero, NoFlags, WindowCoordinate},
         {"AvgBoth", T::Bool, &AvgBoth, zero, zero},
         {"ExclAudio", T::Bool, &s.ExclAudio, one, zero},
         {"BandView", T::Bool, &s.BandView, one, zero},
@@ -148,19 +182,19 @@ std::vector<TSettingKey> KeyTable(TMainFormState& s, TWindowSettings& window,
         {"Gain", T::Int, &s.Gain, "2", "2"},
         {"GrStatus", T::Int, &s.GrStatus, zero, zero},
         {"WichPal", T::Int, &s.WichPal, zero, zero},
-        {"RefVal", T::Float, &s.RefVal, "-1", "-1"},
+        {"RefVal", T::Float, &s.RefVal, "-1", "-1", NoFlags, ReferencePower},
         {"CardRate", T::Int, &SampleRate, "48000", "48000", NoFlags, Positive},
-        {"SRate", T::Int, &SRate, "6000", "6000", NoFlags, Positive},
+        {"SRate", T::Int, &SRate, "6000", "6000", NoFlags, ProcessedRate},
         {"SpecSize", T::Int, &SpecSize, "4096", "4096", NoFlags, FftSize},
-        {"HFInizio", T::Float, &s.HFInizio, zero, zero},
-        {"VFInizio", T::Float, &s.VFInizio, zero, zero},
+        {"HFInizio", T::Float, &s.HFInizio, zero, zero, NoFlags, ViewFrequency},
+        {"VFInizio", T::Float, &s.VFInizio, zero, zero, NoFlags, ViewFrequency},
         {"HVStyle", T::String, &s.HVStyle, "V", "V"},
         {"PolyFFT", T::Bool, &s.PolyFFT, zero, zero, WrittenAsZero},
         {"FSliderPos", T::Int, &window.FSliderPos, zero, zero},
         {"SensitivityPosition", T::Int, &window.SensitivityPosition, "40", "40"},
         {"ContrastPosition", T::Int, &window.ContrastPosition, "40", "40"},
         {"ProgNum", T::Int, &s.ProgNum, zero, zero},
-        {"CaptInt", T::Int, &s.CaptInt, "60", "60"},
+        {"CaptInt", T::Int, &s.CaptInt, "60", "60", NoFlags, NotNegative},
         {"CaptFile", T::String, &s.CaptFile, ham, ham, Cut127},
         {"ImgType", T::Int, &s.ImgType, "3", zero},
         {"JPGQuality", T::Int, &s.JPGQuality, "75", "50"},
@@ -171,8 +205,8 @@ std::vector<TSettingKey> KeyTable(TMainFormState& s, TWindowSettings& window,
         {"HFDisp", T::Float, &s.HFDisp, "1000", "1000"},
         {"SampCorrFact", T::Float, &s.SampCorrFact, one, one, NoFlags, Positive},
         {"HOffset", T::Float, &s.HOffset, zero, zero},
-        {"VMId", T::Float, &s.VMId, "150", "800"},
-        {"LogFileIntv", T::Int, &s.LogFileIntv, "10", "10"},
+        {"VMId", T::Float, &s.VMId, "150", "800", NoFlags, ViewFrequency},
+        {"LogFileIntv", T::Int, &s.LogFileIntv, "10", "10", NoFlags, LogInterval},
         {"VerticalInc", T::Int, &s.VerticalInc, zero, zero},
         {"FTPPort", T::Int, &s.FTPPort, "21", "21"},
         {"LogFileName", T::String, &s.LogFileName, ham + "/tovilog.csv", ham + "/tovilog.csv",
@@ -332,7 +366,8 @@ std::string SettingsFileName(const std::string& setName) {
 }
 
 bool ValidSetName(const std::string& name) {
-    return UsableInFileName(name) && CharacterCount(name) <= MaxSetNameLength;
+    return UsableInFileName(name) && !StartsWith(name, "*") &&
+           CharacterCount(name) <= MaxSetNameLength;
 }
 
 void TSettingsWindows::ShowWriteError(const std::string&) {
@@ -406,14 +441,22 @@ bool SaveSettingsSet(TMainFormState& state, const std::string& name, TSettingsWi
     try {
         if (!UsableInFileName(name))
             throw EIniFileException("\"" + name + "\" cannot be part of a file name");
+        if (StartsWith(name, "*"))
+            throw EIniFileException("\"" + name + "\" would load the defaults, not the set");
         const std::string path = SettingsFileName(name);
         TIniFile ini(path);
         if (ini.Existed() && (ini.Refused() || !ValidSettingsFile(ini))) {
-            KeepFileAs(path, path + ".invalid");
+            KeepFileAside(path, ".invalid");
             ini.Clear();
         }
-        for (const TSettingKey& key : KeyTable(state, window, {}))
+        std::vector<std::string> names;
+        for (const TSettingKey& key : KeyTable(state, window, {})) {
             WriteKey(ini, key);
+            names.emplace_back(key.Name);
+        }
+        // A file that loaded can always be saved again: what does not fit beside the keys is
+        // the lines of others, and the last of them give way.
+        ini.KeepWithin(TIniFile::MaxFileSize, Section, names);
         ini.UpdateFile();
         return true;
     } catch (const EIniFileException& e) {

@@ -10,8 +10,10 @@
 //
 // A save never leaves half a file: the whole file is written to a temporary file and renamed
 // over the old one (TIniFile::UpdateFile), so a crash or a full disk keeps the previous set. A
-// file that fails the validity test, or cannot be read at all, is moved to <file>.invalid before
-// a save replaces it. Lines of the file that are not ours are kept.
+// file that fails the validity test, or cannot be read at all, is moved to <file>.invalid (or
+// <file>.2.invalid ..., never over an earlier one) before a save replaces it; what is no regular
+// file is neither read nor replaced. A set that is a symbolic link is saved through it. Lines of
+// the file that are not ours are kept, as many as fit within the file's greatest size.
 
 #include "MainState.h"
 
@@ -29,7 +31,8 @@ std::string SettingsFileName(const std::string& setName);
 
 constexpr int MaxSetNameLength = 66; // characters
 // Whether a set name the user typed may be used: refused when empty, longer than
-// MaxSetNameLength characters, or holding "/" or NUL (the name becomes part of a path).
+// MaxSetNameLength characters, holding "/" or NUL (the name becomes part of a path), or
+// beginning with "*" (such a name loads the defaults, so the set could never be loaded).
 bool ValidSetName(const std::string& name);
 
 // ---- the values that live in the windows ----
@@ -94,8 +97,9 @@ void ShowSettingsWriteError();
 
 // Loads the set into the state; "*" takes the defaults without touching a file or showing the
 // message. Sets PromptsAllowed (names beginning with "*" or containing "LastUsed"), SetName and,
-// when a file is found, IniPath. Every value that sizes an array or divides is checked (see the
-// .cpp), so no file can crash the program.
+// when a file is found, IniPath. Every value that places, sizes, divides or bounds something is
+// checked against what the program's own controls can give it (see the .cpp); one outside takes
+// the key's default for a missing key, so no file can hang or crash the program.
 void LoadSettingsSet(TMainFormState& state, const std::string& name, TSettingsWindows& windows);
 
 // Writes the set; false (after ShowWriteError) when the file could not be written, in which

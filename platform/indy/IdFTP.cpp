@@ -38,13 +38,12 @@ void ResetConnection(TIdHandle& connection) {
     connection.Close();
 }
 
-// A server that repeats the password in its reply must not get it shown.
-void MaskSecret(TIdReplyRFC& reply, const std::string& secret) {
-    if (secret.empty()) return;
-    for (std::string& line : reply.Lines)
-        for (std::size_t at = line.find(secret); at != std::string::npos;
-             at = line.find(secret, at + 8))
-            line.replace(at, secret.size(), "********");
+std::string MaskSecret(std::string text, const std::string& secret) {
+    if (secret.empty()) return text;
+    for (std::size_t at = text.find(secret); at != std::string::npos;
+         at = text.find(secret, at + 8))
+        text.replace(at, secret.size(), "********");
+    return text;
 }
 
 } // namespace
@@ -53,6 +52,21 @@ TIdFTP::TIdFTP(TComponent* AOwner) : TComponent(AOwner) {}
 
 TIdFTP::~TIdFTP() {
     Disconnect(false);
+}
+
+std::string TIdFTP::Shown(const std::string& text) const {
+    return MaskSecret(text, Password);
+}
+
+void TIdFTP::ThrowReplyError(const TIdReplyRFC& reply) const {
+    throw EIdReplyRFCError(reply.Code, Shown(reply.Text()));
+}
+
+TIdReplyRFC TIdFTP::LastCmdResult() const {
+    TIdReplyRFC shown = lastReply_;
+    for (std::string& line : shown.Lines)
+        line = Shown(line);
+    return shown;
 }
 
 milliseconds TIdFTP::Timeout(int ms) const {
@@ -80,8 +94,8 @@ void TIdFTP::Connect() {
         control_ = ConnectSocket(address, Host + ":" + std::to_string(port_));
         controlPeer_ = address;
         const TIdReplyRFC& greeting = ReadFinalReply();
-        if (greeting.Code / 100 != 2) throw EIdReplyRFCError(greeting.Code, greeting.Text());
-        if (OnBannerBeforeLogin) OnBannerBeforeLogin(this, greeting.FormattedReply());
+        if (greeting.Code / 100 != 2) ThrowReplyError(greeting);
+        if (OnBannerBeforeLogin) OnBannerBeforeLogin(this, Shown(greeting.FormattedReply()));
         if (AutoLogin) Login();
     } catch (...) {
         Disconnect(false);
@@ -93,12 +107,9 @@ void TIdFTP::Login() {
     Guarded([&] {
         if (SendCmd("USER", Username, "23").Code / 100 == 3) {
             SendCommand("PASS", Password);
-            ReadFinalReply();
-            MaskSecret(lastReply_, Password);
-            if (lastReply_.Code / 100 != 2)
-                throw EIdReplyRFCError(lastReply_.Code, lastReply_.Text());
+            if (ReadFinalReply().Code / 100 != 2) ThrowReplyError(lastReply_);
         }
-        if (OnBannerAfterLogin) OnBannerAfterLogin(this, lastReply_.FormattedReply());
+        if (OnBannerAfterLogin) OnBannerAfterLogin(this, Shown(lastReply_.FormattedReply()));
         SendCmd("TYPE", "I");
     });
 }
@@ -119,7 +130,8 @@ void TIdFTP::Put(const std::string& ASourceFile, const std::string& ADestFile, b
         Transfer(file.Get(), AAppend ? "APPE" : "STOR", ADestFile, data);
     } catch (const EIdOperationAborted&) {
         EndAbortedTransfer(data);
-        return;
+        // Raised, never returned: a caller must not take a cut transfer for a stored file.
+        throw;
     } catch (const EIdReplyError&) {
         ResetConnection(data);
         SetKeepAlive(false);
@@ -140,7 +152,7 @@ void TIdFTP::Transfer(int file, const std::string& command, const std::string& d
     std::uint16_t port = 0;
     if (!IdParsePassiveReply(passive.Text(), address, port))
         throw EIdProtocolError("The server's reply to PASV holds no address: " +
-                               passive.FormattedReply());
+                               Shown(passive.FormattedReply()));
     sockaddr_in target = controlPeer_;
     if (!PassiveUseControlHost) target.sin_addr.s_addr = htonl(address);
     target.sin_port = htons(port);
@@ -148,10 +160,10 @@ void TIdFTP::Transfer(int file, const std::string& command, const std::string& d
 
     SendCommand(command, destination);
     const TIdReplyRFC& start = ReadReply(Clock::now() + Timeout(ReadTimeout));
-    if (start.Code >= 400) throw EIdReplyRFCError(start.Code, start.Text());
+    if (start.Code >= 400) ThrowReplyError(start);
     if (start.Code >= 200)
         throw EIdProtocolError("The server answered " + command + " with \"" +
-                               start.FormattedReply() + "\" before any data");
+                               Shown(start.FormattedReply()) + "\" before any data");
 
     std::vector<char> buffer(65536);
     for (;;) {
@@ -166,7 +178,7 @@ void TIdFTP::Transfer(int file, const std::string& command, const std::string& d
             // The server dropped the data connection; its reply says why (a full disk ...).
             ResetConnection(data);
             const TIdReplyRFC& reply = ReadFinalReply();
-            if (reply.Code >= 400) throw EIdReplyRFCError(reply.Code, reply.Text());
+            if (reply.Code >= 400) ThrowReplyError(reply);
             throw;
         }
     }
@@ -175,7 +187,7 @@ void TIdFTP::Transfer(int file, const std::string& command, const std::string& d
     ::shutdown(data.Get(), SHUT_WR);
     const TIdReplyRFC& done = ReadFinalReply();
     data.Close();
-    if (done.Code / 100 != 2) throw EIdReplyRFCError(done.Code, done.Text());
+    if (done.Code / 100 != 2) ThrowReplyError(done);
 }
 
 void TIdFTP::EndAbortedTransfer(TIdHandle& data) {
@@ -319,8 +331,11 @@ const TIdReplyRFC& TIdFTP::ReadReply(Clock::time_point deadline) {
 }
 
 const TIdReplyRFC& TIdFTP::ReadFinalReply() {
+    // One deadline for the preliminary lines and the final one: a server that keeps saying
+    // "120 wait" must not hold the client for a read time-out per line.
+    const auto deadline = Clock::now() + Timeout(ReadTimeout);
     for (int preliminary = 0;; ++preliminary) {
-        const TIdReplyRFC& reply = ReadReply(Clock::now() + Timeout(ReadTimeout));
+        const TIdReplyRFC& reply = ReadReply(deadline);
         if (reply.Code >= 200) return reply;
         if (preliminary == MaxPreliminaryReplies)
             throw EIdProtocolError("The FTP server sent preliminary replies without end");
@@ -332,7 +347,7 @@ const TIdReplyRFC& TIdFTP::SendCmd(const std::string& command, std::string_view 
     SendCommand(command, argument);
     const TIdReplyRFC& reply = ReadFinalReply();
     if (classes.find(static_cast<char>('0' + reply.Code / 100)) == std::string_view::npos)
-        throw EIdReplyRFCError(reply.Code, reply.Text());
+        ThrowReplyError(reply);
     return reply;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The FTP client (RFC 959) over POSIX sockets: connect and log in, change directory, store a
 // file through a passive data connection, abort, disconnect. Every wait is bounded: the
-// connection by ConnectTimeout, each reply by ReadTimeout, each step of a transfer by
-// TransferTimeout; and Abort, the one call another thread may make while an operation runs,
-// ends any wait at once. Sends never raise SIGPIPE. The password is sent in PASS and nowhere
-// else: no event text or exception message holds it.
+// connection by ConnectTimeout, each reply (its preliminary lines included) by ReadTimeout, each
+// step of a transfer by TransferTimeout; and Abort, the one call another thread may make while
+// an operation runs, ends any wait at once. Sends never raise SIGPIPE. The password is sent in
+// PASS and nowhere else: no event text, exception message or reply the client gives holds it,
+// even from a server that repeats it.
 
 #include "Classes.h"
 #include "IdReplyRFC.h"
@@ -82,11 +83,13 @@ public:
     // Stores the local file under the remote name in the working directory (STOR, or APPE
     // with AAppend). EIdReplyRFCError with the server's text for an error reply; other
     // exceptions for a local file that cannot be read and for network failures. When Abort
-    // ends the transfer, Put returns normally; the connection is then closed.
+    // ends the transfer (or came before it), the connection is closed and Put throws
+    // EIdOperationAborted: it returns only when the server confirmed the stored file.
     void Put(const std::string& ASourceFile, const std::string& ADestFile, bool AAppend = false);
     // Callable from any thread: ends the operation that runs, and every later one until
     // ResetAbort. A transfer is ended on the server with ABOR, its data connection is reset, and
-    // the control connection is closed; Connect and the commands throw EIdOperationAborted.
+    // the control connection is closed; Connect, the commands and Put throw
+    // EIdOperationAborted.
     void Abort();
     // Forgets an abort, for the next piece of work. Its owner calls it before it lets other
     // threads know that work has begun, so that an abort they give for that work is never lost
@@ -97,8 +100,8 @@ public:
     void Disconnect(bool ANotifyPeer = true);
     bool Connected() const { return control_.Valid(); }
 
-    // The last reply the server gave.
-    const TIdReplyRFC& LastCmdResult() const { return lastReply_; }
+    // The last reply the server gave (the password masked, as in every text the client gives).
+    TIdReplyRFC LastCmdResult() const;
 
     static constexpr int QuitWaitMs = 5000;
 
@@ -106,12 +109,16 @@ private:
     using Clock = std::chrono::steady_clock;
 
     std::chrono::milliseconds Timeout(int ms) const;
+    // A server's text as it leaves the client (exception messages, banners): a server that
+    // repeats the password, in any reply, gets it masked. The protocol reads replies unmasked.
+    std::string Shown(const std::string& text) const;
+    [[noreturn]] void ThrowReplyError(const TIdReplyRFC& reply) const;
     TIdHandle ConnectSocket(const sockaddr_in& address, const std::string& what);
     void SendCommand(const std::string& command, std::string_view argument = {});
     void WriteAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds idle,
                   const char* what);
     const TIdReplyRFC& ReadReply(Clock::time_point deadline);
-    // Reads past preliminary (1xx) replies to the final one.
+    // Reads past preliminary (1xx) replies to the final one, all within one ReadTimeout.
     const TIdReplyRFC& ReadFinalReply();
     // Sends the command; throws EIdReplyRFCError unless the final reply's first digit is one
     // of the classes ('2', or "23" for a command that may need another).

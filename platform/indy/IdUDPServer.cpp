@@ -20,6 +20,7 @@ struct TIdUDPServer::Listener {
     std::atomic<bool> stopping{false};
     TIdUDPServer* server = nullptr;
     TUDPReadEvent handler;
+    TUDPAcceptSender acceptSender;
     bool threaded = false;
     std::size_t bufferSize = 0;
     std::uint16_t port = 0;
@@ -58,6 +59,7 @@ void TIdUDPServer::Listener::Run() {
 void TIdUDPServer::Listener::Deliver(const TIdBytes& data, const TIdSocketHandle& sender) {
     if (!handler) return;
     try {
+        if (stopping || (acceptSender && !acceptSender(sender))) return;
         if (threaded) {
             if (!stopping) handler(server, data, sender);
         } else {
@@ -102,6 +104,7 @@ void TIdUDPServer::SetActive(bool active) {
         listener->port = ntohs(address.sin_port);
         listener->server = this;
         listener->handler = OnUDPRead;
+        listener->acceptSender = AcceptSender;
         listener->threaded = ThreadedEvent;
         listener->bufferSize = static_cast<std::size_t>(std::clamp(BufferSize, 1, 65536));
         std::promise<void> ended;

@@ -25,6 +25,7 @@ struct TIdSocketHandle {
 class TIdUDPServer;
 using TUDPReadEvent = std::function<void(TIdUDPServer* Sender, const TIdBytes& AData,
                                          const TIdSocketHandle& ABinding)>;
+using TUDPAcceptSender = std::function<bool(const TIdSocketHandle& ABinding)>;
 
 class TIdUDPServer : public TComponent {
 public:
@@ -52,6 +53,10 @@ public:
     // shown in the GUI thread (as a queued call's is) and the listener goes on.
     bool ThreadedEvent = false;
     TUDPReadEvent OnUDPRead;
+    // Asked in the listener's thread for each datagram, before any hand-over: false drops the
+    // datagram there, so that a flood from unwanted senders never reaches the GUI thread.
+    // Unset: every datagram is handed on. Like OnUDPRead, taken when the server is activated.
+    TUDPAcceptSender AcceptSender;
 
     // The port bound while active (the system's choice when DefaultPort is 0), else 0.
     int BoundPort() const;

@@ -297,14 +297,23 @@ TEST_F(Capture, ReopeningAfterCancelDoesNotStopCapturing) {
     SetUpCapture();
     form->CaptLedClick(form);
     ASSERT_TRUE(form->Capturing);
-    for (int round = 0; round < 2; ++round) {
-        ModalScript modal;
-        modal.Then([](TForm&) {
-            CaptSetup->AutoStart->Checked = true;
-            CaptSetup->CancelBtn->Click();
-        });
-        form->CapSetupClick(form);
-    }
+    // Ticked, then cancelled: the box stays ticked while AutoCapt is put back, so the next
+    // show unticks it. Only Cancel that time, so that no tick of the script switches capturing
+    // back on.
+    ModalScript modal;
+    modal.Then([](TForm&) {
+        CaptSetup->AutoStart->Checked = true;
+        CaptSetup->CancelBtn->Click();
+    });
+    form->CapSetupClick(form);
+    ASSERT_FALSE(form->AutoCapt);
+    ASSERT_TRUE(CaptSetup->AutoStart->Checked());
+    modal.Then([](TForm&) {
+        EXPECT_FALSE(CaptSetup->AutoStart->Checked()) << "the show gives the box AutoCapt";
+        CaptSetup->CancelBtn->Click();
+    });
+    form->CapSetupClick(form);
+    EXPECT_EQ(modal.Shown().size(), 2u);
     EXPECT_TRUE(form->Capturing);
     EXPECT_TRUE(form->CaptLed->Value());
     EXPECT_EQ(form->LCapt->Caption(), "Capture ON");
@@ -736,6 +745,46 @@ TEST_F(CaptureUpload, ACaptureArrivesOnTheServerAsSaved) {
     EXPECT_THAT(pane, HasSubstr("Uploading the file qrss.png\n"));
     EXPECT_THAT(pane, HasSubstr("qrss.png  successfully uploaded\n"));
     EXPECT_THAT(pane, Not(HasSubstr(server.Password())));
+}
+
+TEST_F(CaptureUpload, TheFolderOfASetJustLoadedTakesTheNextUpload) {
+    TFtpServer server;
+    for (const char* name : {"/first", "/second"})
+        std::filesystem::create_directory(server.Home() + name);
+    Make();
+    SetUpCapture(2);
+    Server = "127.0.0.1";
+    userName = server.User();
+    Password = server.Password();
+    form->FTPPort = server.Port();
+    Directory = "/second";
+    form->SaveSettings("Second");
+    Directory = "/first";
+    form->EnableUploadAtStart();
+    ASSERT_TRUE(UploadEnabled);
+
+    // Uploads the next capture and tells in which folder it arrived.
+    const auto uploadTo = [&](const std::string& folderName) {
+        StartCaptureThread();
+        form->CaptureNow->Click();
+        const std::string arrival = server.Home() + folderName + "/qrss.png";
+        const bool arrived =
+            WaitSaved() &&
+            PumpUntil([&] { return std::filesystem::exists(arrival) && !FtpBusy; }, 10s);
+        StopCaptureThread();
+        return arrived;
+    };
+    ASSERT_TRUE(uploadTo("/first")) << FTPForm->Messages->Text();
+
+    // Chosen from the list, as a user loads a set; the FTP form is not shown again.
+    form->LoadFromClick(form);
+    for (int i = 0; i < form->Configs->Items->Count(); ++i)
+        if ((*form->Configs->Items)[i] == "Second") form->Configs->ItemIndex = i;
+    form->ConfigsMouseUp(form->Configs, mbLeft, {}, 0, 0);
+    ASSERT_EQ(Directory, "/second");
+    EXPECT_FALSE(FTPForm->Visible());
+    ASSERT_TRUE(uploadTo("/second")) << FTPForm->Messages->Text();
+    EXPECT_THAT(FTPForm->Messages->Text(), HasSubstr("Directory successfully set to /second\n"));
 }
 
 TEST_F(CaptureUpload, TheExitWaitsForARunningUpload) {

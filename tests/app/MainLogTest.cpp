@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -427,6 +428,37 @@ TEST_F(MainLog, AnExistingFileIsAppendedErasedOrRespecified) {
     EXPECT_EQ(std::filesystem::file_size(second), 0u);
 }
 
+TEST_F(MainLog, OnlyAFileIsOfferedForAppendingOrErasing) {
+    MakeCounting();
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& path) { return std::filesystem::create_directory(path); }},
+        {"pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
+    };
+    for (const Case& c : cases) {
+        const std::string name = logs / (std::string(c.name) + ".csv");
+        ASSERT_TRUE(c.make(name)) << c.name;
+        boxes.Clear();
+        boxes.Answer(IDOK);
+        boxes.Answer(IDNO); // were the question asked, this would erase it
+        const std::size_t shown = modal.Shown().size();
+        SetupAnswers(name, "1");
+        modal.Then([](TForm&) { FileLogSetupDlg->CancelBtn->Click(); });
+        form->FileLogSetup->Click();
+        EXPECT_EQ(modal.Shown().size(), shown + 2) << c.name << ": the name is asked for again";
+        ExpectOneBox(boxes,
+                     "\"" + name +
+                         "\" is a folder or a device, not a file...\n\nChoose another name for "
+                         "the log file",
+                     "  Tovi", MB_OK | MB_ICONERROR, form->Handle());
+        EXPECT_TRUE(std::filesystem::exists(name)) << c.name;
+        ExpectLogMenu(true, false, false);
+    }
+}
+
 TEST_F(MainLog, AnEmptyIntervalNeverReachesTheEraseQuestion) {
     MakeCounting();
     const std::string name = logs / "precious.csv";
@@ -606,28 +638,74 @@ TEST_F(MainLog, CommandsBeforeTheFirstShowEndsAndDuringTheExitAreIgnored) {
 
 TEST_F(MainLog, OnlyThisMachineAndTheOutputHostMayCommand) {
     MakeCounting();
-    const auto datagram = [&](const char* from, const std::string& text) {
+    const TUDPAcceptSender accept = form->IdUDPServer1->AcceptSender;
+    ASSERT_TRUE(accept) << "every sender's datagram would reach the GUI thread";
+    // Asked in a thread of its own, as the listener asks it: the GUI thread is not needed for
+    // the answer.
+    const auto heard = [&](const char* from) {
         TIdSocketHandle peer;
         peer.PeerIP = from;
         in_addr a{};
         inet_pton(AF_INET, from, &a);
         peer.PeerAddress = ntohl(a.s_addr);
-        form->UDPServerRead(form->IdUDPServer1, TIdBytes(text.begin(), text.end()), peer);
+        bool result = false;
+        std::thread([&] { result = accept(peer); }).join();
+        return result;
     };
-    IPAddress = "127.0.0.1";
-    datagram("192.168.1.10", "bogus");
-    datagram("192.168.1.10", "START");
-    EXPECT_TRUE(beeps.empty()) << "a stranger is dropped without a beep";
-    EXPECT_EQ(window->StartStopClicks, 0);
+    // The set of the first show sends to this machine.
+    EXPECT_TRUE(heard("127.0.0.1"));
+    EXPECT_TRUE(heard("127.1.2.3"));
+    EXPECT_FALSE(heard("192.168.1.10"));
 
-    // The host the output goes to is heard.
-    IPAddress = "192.168.1.10";
-    datagram("192.168.1.10", "START");
-    EXPECT_EQ(window->StartStopClicks, 1);
-    datagram("192.168.1.11", "STOP");
-    EXPECT_EQ(window->StartStopClicks, 1);
-    datagram("127.1.2.3", "STOP");
-    EXPECT_EQ(window->StartStopClicks, 2);
+    // The address command: the new host is heard at once.
+    PromptsAllowed = true;
+    dialogs.Accept("192.168.1.10");
+    form->UDPaddr->Click();
+    ASSERT_EQ(IPAddress, "192.168.1.10");
+    EXPECT_TRUE(heard("192.168.1.10"));
+    EXPECT_FALSE(heard("192.168.1.11"));
+    EXPECT_TRUE(heard("127.0.0.1"));
+
+    // A settings set chosen from the list: its host, and no longer the one before.
+    std::ofstream(settings / "ToviV2_Remote.ini")
+        << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nIPAddress=10.0.0.7\n";
+    form->LoadFromClick(form);
+    for (int i = 0; i < form->Configs->Items->Count(); ++i)
+        if ((*form->Configs->Items)[i] == "Remote") form->Configs->ItemIndex = i;
+    form->ConfigsMouseUp(form->Configs, mbLeft, {}, 0, 0);
+    ASSERT_EQ(IPAddress, "10.0.0.7");
+    EXPECT_TRUE(heard("10.0.0.7"));
+    EXPECT_FALSE(heard("192.168.1.10"));
+    EXPECT_TRUE(heard("127.0.0.1"));
+    EXPECT_TRUE(beeps.empty());
+    EXPECT_EQ(window->StartStopClicks, 0);
+}
+
+// A bad address in a settings set is met when the output starts: from the menu or from a
+// remote UDPSTART, it is reported once, and nothing is sent to it (a host name neither: the
+// sender would look it up again for every line).
+TEST_F(MainLog, ABadOutputAddressWarnsOnceAndTheOutputStaysOff) {
+    MakeCounting();
+    for (const std::string address : {"999.1.1.1", "", "1.2.3", "no-such-host.invalid"}) {
+        IPAddress = address; // as the set left it
+        boxes.Clear();
+        form->StartUDPlog->Click();
+        Send("UDPSTART");
+        Send("udpstart");
+        EXPECT_EQ(form->UdpSender, nullptr) << address;
+        EXPECT_TRUE(form->StartUDPlog->Enabled()) << address;
+        EXPECT_FALSE(form->StopUDPlog->Enabled()) << address;
+        ExpectOneBox(boxes,
+                     "Invalid IP address...\n\nThe UDP output to \"" + address + "\" stays off.",
+                     "Tovi V2", MB_OK | MB_ICONERROR, form->Handle());
+    }
+    // A good address starts it, without a word.
+    IPAddress = "127.0.0.1";
+    boxes.Clear();
+    Send("UDPSTART");
+    EXPECT_NE(form->UdpSender, nullptr);
+    EXPECT_FALSE(form->StartUDPlog->Enabled());
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(MainLog, ABusyCommandPortWarnsOnceAndTheProgramGoesOn) {

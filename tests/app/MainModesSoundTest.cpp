@@ -55,7 +55,7 @@ protected:
             << "InCardNameW=" << InputA << "\n"
             << "DevIdInvW=" << device << "\nIBoxIdW=0\n"
             << "QRSMode=" << qrsMode << "\nSpeed=4\n"
-            << "FRange=0\nBandView=0\nVMId=800\nFSliderPos=25263\n";
+            << "FRange=0\nBandView=0\nVMId=800\nFSliderPos=25256\n";
     }
 
     // Runs the window's loop until a spectrum of `points` points shows the tone, or 40 s.
@@ -108,7 +108,7 @@ TEST_F(MainModesSound, ASetLoadedWhileRunningIsAppliedAndAcquisitionGoesOn) {
     EXPECT_FALSE(LoadingNamedSet);
     EXPECT_TRUE(form->N03secdots1->Checked);
     EXPECT_TRUE(form->SpeedXFast->Checked);
-    EXPECT_EQ(form->FSlider->Position, 25263) << "the set's slider position";
+    EXPECT_EQ(form->FSlider->Position, 25256) << "the set's slider position";
     ASSERT_TRUE(ToneShownWith(16384, 2 * 0.37)) << "PeakFreq " << PeakFreq;
 }
 

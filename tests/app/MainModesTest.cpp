@@ -95,8 +95,8 @@ TEST_F(MainModes, TheViewIsCentredOnVMIdThroughTheSlider) {
     form->VMId = 800; // the slider's handler keeps VMId at the view's middle
     form->N03secdots1->Click();
     ASSERT_EQ(form->GramHeight, 467);
-    EXPECT_EQ(form->FSlider->Position, 25263);
-    EXPECT_NEAR(form->DisplayStart, 714.685, 0.001);
+    EXPECT_EQ(form->FSlider->Position, 25256);
+    EXPECT_NEAR(form->DisplayStart, 714.487, 0.001);
     EXPECT_DOUBLE_EQ(form->VFInizio, form->DisplayStart);
 
     // A centre below half a screen starts the view at 0 Hz, with the slider at 0.

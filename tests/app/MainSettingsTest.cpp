@@ -214,6 +214,39 @@ TEST_F(MainSettings, ABandViewRefusedDuringAReplayLeavesBandViewAsInForce) {
     EXPECT_FALSE(ModeChanging);
 }
 
+// The same through real files: a set's layout letter comes from its file and says nothing of
+// the layout in force, which a replay keeps, in both directions.
+TEST_F(MainSettings, ASetChosenDuringAReplayKeepsTheLayoutInForce) {
+    SaveSetAfter("Band", [&] {
+        form->N10secdots1->Click();
+        form->BandView1->Click();
+    });
+    SaveSetAfter("Normal", [&] { form->N10secdots1->Click(); });
+    form->N10secdots1->Click();
+
+    const struct {
+        const char* set;
+        bool inForce; // band view
+        int specSize;
+    } cases[] = {{"Band", false, 65536}, {"Normal", true, 4096}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        form->ReplayPath = "";
+        if (form->BandView != c.inForce) form->BandView1->Click();
+        ASSERT_EQ(form->BandView, c.inForce);
+        form->ReplayPath = "a.wav";
+        ChooseFromList(c.set);
+        EXPECT_EQ(form->TMainFormState::SetName, c.set);
+        EXPECT_EQ(form->BandView, c.inForce) << "what is in force";
+        EXPECT_EQ(form->HVStyle, c.inForce ? 'V' : 'H');
+        EXPECT_EQ(SpecSize, c.specSize);
+        EXPECT_EQ(form->BandView1->Checked, c.inForce);
+        EXPECT_EQ(form->HFreq->Visible, c.inForce);
+        EXPECT_EQ(form->VFreq->Visible, !c.inForce);
+        EXPECT_FALSE(ModeChanging);
+    }
+}
+
 TEST_F(MainSettings, ACWModeRefusedDuringARecordingLeavesTheModeInForce) {
     form->N10secdots1->Click();
     form->WavState = 2;
@@ -239,11 +272,16 @@ TEST_F(MainSettings, SaveAsAsksForANameAndRefusesAPath) {
     EXPECT_TRUE(Exists("ToviV2_Night.ini"));
     EXPECT_EQ(form->TMainFormState::SetName, "Night");
 
-    for (const std::string& bad : {std::string("../Escape"), std::string(67, 'x')}) {
+    for (const std::string& bad :
+         {std::string("../Escape"), std::string(67, 'x'), std::string("*mine")}) {
         boxes.Clear();
         dialogs.Accept(bad);
         form->SaveAs->Click();
         ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  "'" + bad +
+                      "' cannot be the name of a settings set.\nUse at most 66 characters, "
+                      "without '/' and not beginning with '*'.");
         EXPECT_EQ(boxes.Shown()[0].type & MB_ICONERROR, UINT(MB_ICONERROR));
     }
     EXPECT_EQ(form->TMainFormState::SetName, "Night");
@@ -256,6 +294,67 @@ TEST_F(MainSettings, SaveAsAsksForANameAndRefusesAPath) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(settings.path()))
         ++files;
     EXPECT_EQ(files, 1) << "cancel or an empty name saves nothing";
+}
+
+// After "Load Default Settings" the set name is "*", which is no name a set can be saved under:
+// the proposal is the set that the caption names and the next start reads.
+TEST_F(MainSettings, SaveAsAfterTheDefaultsProposesAUsableName) {
+    ModalScript modal; // the card-choice dialog: cancelled
+    form->LoadDefault->Click();
+    ASSERT_EQ(form->TMainFormState::SetName, "*");
+    form->SaveAs->Click(); // no answer queued: OK with the proposal
+    const auto asked = dialogs.Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].value, "LastUsed");
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(Exists("ToviV2_LastUsed.ini"));
+    EXPECT_FALSE(Exists("ToviV2_*.ini"));
+    EXPECT_EQ(form->TMainFormState::SetName, "LastUsed");
+}
+
+// The view's keys as a saved set holds them.
+std::string ViewKeys(const std::string& file) {
+    std::ifstream in(file);
+    std::string keys;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VMId=", 0) == 0 || line.rfind("FSliderPos=", 0) == 0 ||
+            line.rfind("VFInizio=", 0) == 0)
+            keys += line + "\n";
+    return keys;
+}
+
+// A set saved and loaded again with nothing changed in between gives the same view, also
+// after many turns: a grabber restarted every day must not creep along the band.
+TEST_F(MainSettings, SavingAndLoadingASetKeepsTheView) {
+    for (TMenuItem* mode : {form->N03secdots1, form->N10secdots1, form->RES179}) {
+        SCOPED_TRACE(mode->GetCaption());
+        mode->Click();
+        form->FSlider->Position = 28137;
+        form->SaveSettings("Day");
+        const std::string first = ViewKeys(Folder() + "ToviV2_Day.ini");
+        ASSERT_NE(first, "");
+        for (int turn = 0; turn < 4; ++turn) {
+            ChooseFromList("Day");
+            form->SaveSettings("Day");
+            EXPECT_EQ(ViewKeys(Folder() + "ToviV2_Day.ini"), first) << "turn " << turn;
+        }
+    }
+}
+
+// The same across starts: each start reads "LastUsed", each exit writes it.
+TEST_F(MainSettings, StartAfterStartKeepsTheView) {
+    form->N03secdots1->Click();
+    form->FSlider->Position = 28137;
+    form->SaveSettings("LastUsed");
+    const std::string first = ViewKeys(Folder() + "ToviV2_LastUsed.ini");
+    for (int start = 0; start < 4; ++start) {
+        form->EndWorkers();
+        delete form;
+        form = nullptr;
+        Make();
+        form->SaveSettings("LastUsed");
+        EXPECT_EQ(ViewKeys(Folder() + "ToviV2_LastUsed.ini"), first) << "start " << start;
+    }
 }
 
 TEST_F(MainSettings, TheListShowsOnlyTheProgramsSets) {

@@ -232,10 +232,9 @@ TEST_F(MainView, DraggingTheNormalRulerPansAndBringsTheSliderAlong) {
         double after;
         int position;
     } cases[] = {
-        {"down 8 pixels", Qt::NoModifier, 1000, 8, 1008, 39814},
-        {"with Ctrl: a quarter step", Qt::ControlModifier, 1000, 8, 1002, 39578},
-        // VMId 233.5 puts the slider half a bin above 0.
-        {"up, below 0 Hz: stops at 0", Qt::NoModifier, 3, -8, 0, 20},
+        {"down 8 pixels", Qt::NoModifier, 1000, 8, 1008, 39795},
+        {"with Ctrl: a quarter step", Qt::ControlModifier, 1000, 8, 1002, 39558},
+        {"up, below 0 Hz: stops at 0", Qt::NoModifier, 3, -8, 0, 0},
         {"past the top (2533): not moved", Qt::NoModifier, 2530, 8, 2530, 12345},
     };
     Make();

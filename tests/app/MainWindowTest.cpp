@@ -373,7 +373,7 @@ TEST_F(MainWindow, SetVertIncRecentresTheSliderAndNeverDividesByZero) {
     form->ProcessedRate = 6000;
     form->BinWidth = 6000.0 / 16384;
     form->SetVertInc(0);
-    EXPECT_EQ(form->FSlider->Position(), 25263);
+    EXPECT_EQ(form->FSlider->Position(), 25256);
     // A band narrower than the waterfall: the view has nowhere to move and starts at 0.
     form->ProcessedRate = 375;
     form->BinWidth = 1;

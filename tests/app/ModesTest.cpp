@@ -142,13 +142,13 @@ TEST_F(ModesTest, ViewIsCentredOnTheMiddleFrequency) {
         double start;
     };
     const Case cases[] = {
-        // 800 - 233 x 0.3662 = 714.67 Hz; position trunc(714.67 x 100000 / 2828.98 + 0.5).
-        {Qrss3Mode, 800, 25263, 714.685},
+        // 800 - 467 / 2 x 0.3662 = 714.49 Hz; position trunc(714.49 x 100000 / 2828.98 + 0.5).
+        {Qrss3Mode, 800, 25256, 714.487},
         // At or below half a screen the view starts at 0 Hz.
-        {Qrss3Mode, 233 * 6000.0 / 16384, 0, 0},
+        {Qrss3Mode, 233.5 * 6000.0 / 16384, 0, 0},
         {Qrss3Mode, 10, 0, 0},
         // CW (NDB): the position is written, and the slider's handler puts the view to 0 Hz.
-        {CWMode, 2000, 19449, 0},
+        {CWMode, 2000, 19360, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vmid);

@@ -10,6 +10,7 @@
 #include "SysUtils.h"
 
 #include "support/CommaLocale.h"
+#include "support/NamedPipe.h"
 #include "support/RecordingMainForm.h"
 #include "support/TempFolder.h"
 
@@ -339,7 +340,7 @@ protected:
         form.Gain = 1;
         form.GrStatus = 2;
         form.WichPal = 4;
-        form.RefVal = 1.5e-7;
+        form.RefVal = 2.5e-6;
         SampleRate = 47999.7;
         SRate = 375.9;
         SpecSize = 8388608;
@@ -420,7 +421,7 @@ const char* const DistinctFile = "[GenParms]\n"
                                  "Gain=1\n"
                                  "GrStatus=2\n"
                                  "WichPal=4\n"
-                                 "RefVal=1.5E-7\n"
+                                 "RefVal=2.5E-6\n"
                                  "CardRate=47999\n"
                                  "SRate=375\n"
                                  "SpecSize=8388608\n"
@@ -686,6 +687,16 @@ TEST_F(SettingsFiles, NoValidFileTakesTheNoFileDefaults) {
     }
 }
 
+// A set edited on an old Macintosh, its lines ended by lone CRs, is as valid as any other.
+TEST_F(SettingsFiles, ASetWithLoneCarriageReturnsIsValid) {
+    WriteSet("Mac", "[GenParms]\rVersion=V2_056\rSanity_Level=5\rQRSMode=7\rSpeed=4\r");
+    Scramble();
+    LoadSettingsSet(form, "Mac", windows);
+    EXPECT_THAT(windows.Calls, ElementsAre("SetNameChanged Mac", "ApplyLoadedControls"));
+    EXPECT_EQ(form.QRSMode, 7);
+    EXPECT_EQ(form.Speed, 4);
+}
+
 TEST_F(SettingsFiles, CenteringIsReadOnlyWhenTheCommandLineGaveNeitherSwitch) {
     const struct {
         int before;
@@ -794,6 +805,35 @@ TEST_F(SettingsFiles, UnreadableAndOutOfRangeValues) {
         {"SampCorrFact", "0", "1"},
         {"SampCorrFact", "-1.5", "1"},
         {"SampCorrFact", "1.0001", "1.0001"},
+        // Values that place or bound something: what the program's own controls can give them.
+        {"TopPos", "-32768", "-32768"},
+        {"TopPos", "32768", "0"},
+        {"LeftPos", "2147483647", "718"},
+        {"SpTopPos", "-40000", "0"},
+        {"SpLeftPos", "32767", "32767"},
+        {"HFInizio", "-1E307", "0"},
+        {"HFInizio", "-0.5", "0"},
+        {"HFInizio", "6000", "6000"},
+        {"HFInizio", "6000.5", "0"},
+        {"VFInizio", "1E308", "0"},
+        {"VFInizio", "2999.75", "2999.75"},
+        {"VMId", "-1", "150"},
+        {"VMId", "6001", "150"},
+        {"VMId", "800.365234375", "800.365234375"},
+        {"SRate", "375", "375"},
+        {"SRate", "12000", "12000"},
+        {"SRate", "48000", "6000"},
+        {"RefVal", "0", "-1"},
+        {"RefVal", "1E-7", "-1"},
+        {"RefVal", "-5", "-5"}, // none chosen, as -1
+        {"RefVal", "1E-6", "1E-6"},
+        {"RefVal", "1E308", "1E308"},
+        {"CaptInt", "-1", "60"},
+        {"CaptInt", "0", "0"},
+        {"CaptInt", "2147483647", "2147483647"},
+        {"LogFileIntv", "-1", "10"},
+        {"LogFileIntv", "9999", "9999"},
+        {"LogFileIntv", "10000", "10"},
         // The height: what the "+" and "-" keys reach from a form 640 pixels high.
         {"VerticalInc", "100000", "450"},
         {"VerticalInc", "-100000", "-50"},
@@ -893,26 +933,33 @@ TEST_F(SettingsFiles, ASaveInterruptedAtAnyStepLeavesThePreviousFileWhole) {
     }
 }
 
+// Each invalid file is kept, under a name of its own: a later one never replaces an earlier.
 TEST_F(SettingsFiles, AnInvalidFileIsKeptBeforeTheFirstSaveReplacesIt) {
     const std::string oversized =
         std::string(ValidHead) + "Big=" + std::string(TIniFile::MaxLineLength, 'x') + "\n";
-    for (const std::string& old :
-         {std::string("[GenParms]\nVersion=V2_021\nSanity_Level=5\nPassword=old secret\n"),
-          std::string("\x7F"
-                      "ELF binary garbage\0\1\2",
-                      22),
-          oversized}) {
-        std::filesystem::remove(File("Set.invalid"));
-        WriteSet("Set", old);
+    const struct {
+        std::string old;
+        const char* keptAs;
+    } cases[] = {
+        {"[GenParms]\nVersion=V2_021\nSanity_Level=5\nPassword=old secret\n", ".ini.invalid"},
+        {std::string("\x7F"
+                     "ELF binary garbage\0\1\2",
+                     22),
+         ".ini.2.invalid"},
+        {oversized, ".ini.3.invalid"},
+    };
+    for (const auto& c : cases) {
+        WriteSet("Set", c.old);
         LoadSettingsSet(form, "Set", windows); // judged invalid: the file stays as it is
-        EXPECT_EQ(ReadText(File("Set")), old);
+        EXPECT_EQ(ReadText(File("Set")), c.old);
 
         ASSERT_TRUE(SaveSettingsSet(form, "Set", windows));
-        EXPECT_EQ(ReadText(File("Set") + ".invalid"), old);
         const TIniFile saved(File("Set"));
         EXPECT_EQ(saved.ReadString("GenParms", "Version", ""), "V2_056");
         EXPECT_FALSE(saved.ValueExists("GenParms", "Big")) << "a fresh file, not a merge";
     }
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadText(folder / ("ToviV2_Set" + std::string(c.keptAs))), c.old) << c.keptAs;
 }
 
 TEST_F(SettingsFiles, AnInvalidFileThatCannotBeKeptIsNotReplaced) {
@@ -926,6 +973,99 @@ TEST_F(SettingsFiles, AnInvalidFileThatCannotBeKeptIsNotReplaced) {
     EXPECT_EQ(ReadText(File("Set")), old);
     EXPECT_FALSE(std::filesystem::exists(File("Set") + ".invalid"));
     EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+// A named pipe in place of "LastUsed" (the set the first show reads) neither holds up the start
+// nor is replaced at exit: the load takes the defaults, the save shows its error.
+TEST_F(SettingsFiles, ANamedPipeIsNeitherWaitedForNorReplaced) {
+    const std::string pipe = File("LastUsed");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Scramble();
+    EXPECT_TRUE(ReturnsWithoutAWriter(pipe, [&] { LoadSettingsSet(form, "LastUsed", windows); }))
+        << "the load waited for a writer";
+    EXPECT_THAT(windows.Calls, ElementsAre("SetNameChanged LastUsed", "ShowDefaultsMessage",
+                                           "ScreenSizes", "ApplyLoadedControls"));
+    EXPECT_EQ(form.QRSMode, 5);
+
+    MessageBoxScript boxes;
+    bool saved = true;
+    EXPECT_TRUE(ReturnsWithoutAWriter(pipe, [&] {
+        saved = SaveSettingsSet(form, "LastUsed", windows);
+    })) << "the save waited for a writer";
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "nothing kept aside, nothing written beside it";
+}
+
+// A set kept elsewhere and linked beside the program stays linked through saves, also when the
+// file it stands for was invalid: that file is kept aside in its own folder.
+TEST_F(SettingsFiles, ASetThatIsASymbolicLinkIsSavedThroughIt) {
+    namespace fs = std::filesystem;
+    TempFolder shared{"tovi-shared"};
+    const std::string target = shared / "night.ini";
+    WriteText(target, std::string(ValidHead) + "QRSMode=7\n");
+    fs::create_symlink(target, File("Night"));
+
+    LoadSettingsSet(form, "Night", windows);
+    EXPECT_EQ(form.QRSMode, 7);
+    form.QRSMode = 9;
+    ASSERT_TRUE(SaveSettingsSet(form, "Night", windows));
+    ASSERT_TRUE(fs::is_symlink(File("Night"))) << "the link was replaced by a file";
+    EXPECT_EQ(fs::read_symlink(File("Night")), target);
+    EXPECT_EQ(TIniFile(target).ReadInteger("GenParms", "QRSMode", 0), 9);
+
+    WriteText(target, "[GenParms]\nVersion=V2_021\n");
+    ASSERT_TRUE(SaveSettingsSet(form, "Night", windows));
+    ASSERT_TRUE(fs::is_symlink(File("Night")));
+    EXPECT_EQ(ReadText(target + ".invalid"), "[GenParms]\nVersion=V2_021\n");
+    EXPECT_EQ(TIniFile(target).ReadInteger("GenParms", "QRSMode", 0), 9);
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        entries.push_back(e.path().filename().string());
+    EXPECT_THAT(entries, ElementsAre("ToviV2_Night.ini"));
+}
+
+// A valid file close to the greatest size, most of it lines of other programs, loads; so it can
+// be saved again: the keys are written whole, and the other lines give way, the last first.
+TEST_F(SettingsFiles, AFileThatLoadsCanAlwaysBeSavedAgain) {
+    std::string file = std::string(ValidHead) + "QRSMode=7\n";
+    std::string foreign;
+    for (int i = 0; file.size() + foreign.size() + 70 < TIniFile::MaxFileSize; ++i)
+        foreign += "Note" + std::to_string(i) + "=" + std::string(56, 'n') + "\n";
+    file += foreign;
+    ASSERT_LE(file.size(), TIniFile::MaxFileSize);
+    WriteSet("LastUsed", file);
+    LoadSettingsSet(form, "LastUsed", windows);
+    ASSERT_EQ(std::count(windows.Calls.begin(), windows.Calls.end(), "ShowDefaultsMessage"), 0);
+    SetDistinct();
+
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        MessageBoxScript boxes;
+        ASSERT_TRUE(SaveSettingsSet(form, "LastUsed", windows)) << windows.WriteError;
+        EXPECT_TRUE(boxes.Shown().empty());
+        const std::string saved = ReadText(File("LastUsed"));
+        EXPECT_LE(saved.size(), TIniFile::MaxFileSize);
+        EXPECT_GT(saved.size(), TIniFile::MaxFileSize - 200) << "as much kept as fits";
+        EXPECT_NE(saved.find("\nNote0=" + std::string(56, 'n') + "\n"), std::string::npos)
+            << "the first of the other lines stay";
+        EXPECT_EQ(saved.find(foreign.substr(foreign.rfind("Note"))), std::string::npos)
+            << "the last gave way";
+        Scramble();
+        LoadSettingsSet(form, "LastUsed", windows);
+        EXPECT_THAT(windows.Calls, ElementsAre("SetNameChanged LastUsed", "ApplyLoadedControls"));
+        const TIniFile back(File("LastUsed"));
+        for (const std::string& key : KeyOrder)
+            EXPECT_TRUE(back.ValueExists("GenParms", key)) << key;
+        EXPECT_EQ(form.QRSMode, 12);
+        SetDistinct();
+    }
 }
 
 TEST_F(SettingsFiles, LinesThatAreNotOursAreKept) {
@@ -984,6 +1124,17 @@ TEST_F(SettingsFiles, ANameThatIsNoFileNameIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(folder.path().parent_path() / "ToviV2_escape.ini"));
 }
 
+// A set named "*..." could be saved but never loaded: its load takes the defaults.
+TEST_F(SettingsFiles, ANameThatWouldLoadTheDefaultsIsNotSaved) {
+    for (const std::string& name : {std::string("*"), std::string("*mine")}) {
+        SCOPED_TRACE(name);
+        MessageBoxScript boxes;
+        EXPECT_FALSE(SaveSettingsSet(form, name, windows));
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Names
 
@@ -1019,6 +1170,9 @@ TEST(SettingsFileNames, TypedSetNames) {
         {"a/b", false},
         {"/", false},
         {std::string("a\0b", 3), false},
+        {"*", false}, // a name beginning with "*" loads the defaults
+        {"*mine", false},
+        {"mine*", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValidSetName(c.name), c.valid) << '"' << c.name << '"';
@@ -1073,7 +1227,7 @@ TEST_F(SettingsFiles, ASetReadsTheSameUnderACommaLocale) {
     LoadSettingsSet(form, "LastUsed", windows);
     EXPECT_EQ(form.UsrFreq, 66666.6667);
     EXPECT_EQ(form.SampCorrFact, 1.0000064516);
-    EXPECT_EQ(form.RefVal, 1.5e-7);
+    EXPECT_EQ(form.RefVal, 2.5e-6);
     EXPECT_EQ(form.VOffset, -0.5);
 }
 

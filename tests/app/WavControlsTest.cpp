@@ -10,6 +10,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -291,6 +292,101 @@ TEST_F(WavControls, SynchronisedFilesAreNamedLikeTheCaptures) {
     }
 }
 
+// Synchronised saving through the window's captures, during a replay: each file takes the
+// name of the capture that began it, and no recording writes a name twice, so no audio is lost.
+struct SyncCase {
+    const char* naming;
+    bool timeStamp, locked;
+    int secondStep; // how far the clock moves between two captures
+    std::vector<std::string> files;
+};
+
+void PrintTo(const SyncCase& c, std::ostream* out) {
+    *out << c.naming;
+}
+
+class SynchronisedSaving : public WavControls, public ::testing::WithParamInterface<SyncCase> {};
+
+TEST_P(SynchronisedSaving, EachFileTakesTheNameOfTheCaptureThatBeganIt) {
+    const SyncCase& c = GetParam();
+    constexpr int captures = 3, blocksBetween = 6;
+    form->CaptSet = true;
+    form->CaptFile = folder / "grab";
+    form->CaptPrefixName = "grab";
+    form->ImgType = 2;
+    form->UseTimeStamp = c.timeStamp;
+    form->SeqLocked = c.locked;
+    form->CaptureNumber = 0; // as the first show leaves it
+    WriteFile(folder / "long.wav", ToneWav(1000, 3000));
+    // The clock the captures' time stamps are made from: 2026-03-07 14:05, at this second.
+    SYSTEMTIME now{};
+    now.wYear = 2026;
+    now.wMonth = 3;
+    now.wDay = 7;
+    now.wHour = 14;
+    now.wMinute = 5;
+    auto clockAt = [&](int second) {
+        now.wSecond = WORD(second);
+        SetClock(now);
+        Tick();
+    };
+    clockAt(9);
+    form->SaveSync->Click();
+    OpenReplay(folder / "long.wav");
+    ASSERT_TRUE(PumpEventsUntil([] { return ReplayBlockCount >= 3; }, 20s));
+    EXPECT_FALSE(RecordingOpen.load()) << "nothing is written before the first capture";
+
+    int firstCaptureBlock = 0;
+    for (int k = 0; k < captures; ++k) {
+        clockAt(10 + k * c.secondStep);
+        const int before = ReplayBlockCount;
+        if (k == 0) firstCaptureBlock = before;
+        form->CaptureNow->Click();
+        ASSERT_TRUE(PumpEventsUntil([&] { return !form->CaptureBusy; }, 20s));
+        ASSERT_TRUE(
+            PumpEventsUntil([&] { return ReplayBlockCount >= before + blocksBetween; }, 20s));
+    }
+    const int lastBlock = ReplayBlockCount;
+    form->BStop->Click();
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    std::vector<std::string> wavs;
+    std::uint32_t recorded = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename();
+        if (!name.starts_with("grab") || !name.ends_with(".wav")) continue;
+        wavs.push_back(name);
+        SCOPED_TRACE(name);
+        const WavHeader h = HeaderOf(entry.path());
+        EXPECT_GT(h.data, 0u);
+        EXPECT_EQ(h.riff, h.data + 36);
+        EXPECT_EQ(h.fileSize, h.data + 44u);
+        recorded += h.data;
+    }
+    std::sort(wavs.begin(), wavs.end());
+    EXPECT_EQ(wavs, c.files);
+    // Every block read after the first capture is in one of the files: the last may not have
+    // been processed yet, and one may fall between two files.
+    const int blocks = lastBlock - firstCaptureBlock;
+    EXPECT_GE(recorded, 1024u * (blocks - 2));
+    EXPECT_LE(recorded, 1024u * (blocks + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WavControls, SynchronisedSaving,
+    ::testing::Values(
+        SyncCase{"Numbered", false, false, 1, {"grab0000.wav", "grab0001.wav", "grab0002.wav"}},
+        // Every capture overwrites grab.png; the recording goes on in grab.wav.
+        SyncCase{"Locked", false, true, 1, {"grab.wav"}},
+        SyncCase{"TimeStamped",
+                 true,
+                 false,
+                 1,
+                 {"grab_2026-03-07_140510.wav", "grab_2026-03-07_140511.wav",
+                  "grab_2026-03-07_140512.wav"}},
+        SyncCase{"TimeStampedWithinOneSecond", true, false, 0, {"grab_2026-03-07_140510.wav"}}),
+    [](const ::testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.naming); });
+
 TEST_F(WavControls, AutoRunAsksNoSplitSizeAndKeepsTheLastSplitting) {
     Save(folder / "a.wav", {"100"});
     form->BStop->Click();
@@ -544,17 +640,17 @@ TEST_F(WavControls, AFullSingleRecordingGoesOnInTheNextNumberedFile) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-TEST_F(WavControls, AFullSynchronisedRecordingEndsWithAWarning) {
+TEST_F(WavControls, AFullSynchronisedRecordingEndsTheSynchronisedSavingWithAWarning) {
     WavDataLimit = 20 * 1024;
-    WriteFile(folder / "tone.wav", ToneWav(1000, 100));
+    WriteFile(folder / "tone.wav", ToneWav(1000, 3000));
     form->CaptFile = folder / "grab";
     form->CaptPrefixName = "grab";
     form->CaptureNumber = 12;
     form->SaveSync->Click();
     OpenReplay(folder / "tone.wav");
     WaitFirstCapture = false; // as after the first capture
-    form->BFull->Click();
-    ASSERT_TRUE(ReplayEnds());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !boxes.Shown().empty(); }, 30s));
+    PumpEventsUntil([] { return true; });
 
     const WavHeader h = HeaderOf(folder / "grab0012.wav");
     EXPECT_EQ(h.data, 20u * 1024);
@@ -566,7 +662,87 @@ TEST_F(WavControls, AFullSynchronisedRecordingEndsWithAWarning) {
                   " has reached the largest size of a WAV file (4 GB): WAV saving stopped");
     EXPECT_EQ(form->WavState.load(), 0);
     ExpectRecordControls(false);
+    EXPECT_FALSE(form->SyncWavSave.load());
+
+    // A later "Rec", while the replay goes on, is a recording of its own: its name and split
+    // size are asked, and the file chosen holds what is recorded.
+    WavDataLimit = MaxWavDataBytes;
+    dialogs.Clear();
+    Save(folder / "after.wav", {"0"});
+    EXPECT_EQ(dialogs.Asked().size(), 2u);
+    const int from = ReplayBlockCount;
+    ASSERT_TRUE(PumpEventsUntil([&] { return ReplayBlockCount >= from + 6; }, 20s));
+    form->BStop->Click();
+    const WavHeader after = HeaderOf(folder / "after.wav");
+    EXPECT_GE(after.data, 4u * 1024);
+    EXPECT_EQ(after.riff, after.data + 36);
+    EXPECT_EQ(after.fileSize, after.data + 44u);
 }
+
+// Whatever ends a replay ends its recording with the sizes of what the file holds.
+enum class TReplayEnd { StopButton, ExitButton, CloseBox, ExitAfterTheReplayIsGone };
+
+const char* ReplayEndName(TReplayEnd end) {
+    switch (end) {
+    case TReplayEnd::StopButton:
+        return "ByTheStopButton";
+    case TReplayEnd::ExitButton:
+        return "ByTheExitButton";
+    case TReplayEnd::CloseBox:
+        return "ByTheCloseBox";
+    case TReplayEnd::ExitAfterTheReplayIsGone:
+        return "ByExitAfterTheReplayIsGone";
+    }
+    return "";
+}
+
+void PrintTo(TReplayEnd end, std::ostream* out) {
+    *out << ReplayEndName(end);
+}
+
+class ReplayRecording : public WavControls, public ::testing::WithParamInterface<TReplayEnd> {};
+
+TEST_P(ReplayRecording, IsClosedWithTheSizesOfItsSamples) {
+    WriteFile(folder / "long.wav", ToneWav(1000, 3000));
+    Save(folder / "copy.wav", {"0"});
+    OpenReplay(folder / "long.wav");
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return RecordingOpen && HeaderOf(folder / "copy.wav").fileSize > 44 + 2048; }, 20s));
+    switch (GetParam()) {
+    case TReplayEnd::StopButton:
+        form->BStartStop->Click();
+        break;
+    case TReplayEnd::ExitButton:
+        form->BExit->Click();
+        break;
+    case TReplayEnd::CloseBox:
+        form->Close();
+        break;
+    case TReplayEnd::ExitAfterTheReplayIsGone:
+        // The replay button stops keeping the recording for its restart, which cannot open the
+        // file again: acquisition stays stopped, the recording open, until the exit.
+        fs::remove(folder / "long.wav");
+        form->BReplay->Click();
+        ASSERT_FALSE(form->Running.load());
+        ASSERT_TRUE(RecordingOpen.load());
+        form->BExit->Click();
+        break;
+    }
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form->Running; }, 30s));
+    EXPECT_FALSE(RecordingOpen.load());
+    const WavHeader h = HeaderOf(folder / "copy.wav");
+    EXPECT_GT(h.data, 2048u);
+    EXPECT_EQ(h.riff, h.data + 36);
+    EXPECT_EQ(h.fileSize, h.data + 44u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WavControls, ReplayRecording,
+                         ::testing::Values(TReplayEnd::StopButton, TReplayEnd::ExitButton,
+                                           TReplayEnd::CloseBox,
+                                           TReplayEnd::ExitAfterTheReplayIsGone),
+                         [](const ::testing::TestParamInfo<TReplayEnd>& info) {
+                             return std::string(ReplayEndName(info.param));
+                         });
 
 TEST_F(WavControls, ARecordedToneComesBackAtItsFrequency) {
     // 800 Hz: in the middle of the view the defaults give (VMId 800).

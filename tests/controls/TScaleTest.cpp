@@ -3,6 +3,11 @@
 #include "VexScale.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +94,30 @@ TEST(RulerScale, StartsBeyondThirtyTwoBitStepCountsStillStartAtTheEdge) {
         EXPECT_GE(ticks.front().value, c.start - 0.0001 * step) << c.start;
         EXPECT_LT(ticks.front().value, c.start + step) << c.start;
         EXPECT_GT(ticks.front().offset, -0.01) << c.start;
+    }
+}
+
+// Values that no control of the program reaches, such as a damaged settings file could hold:
+// so large that a step is lost in their rounding, or overflowing. Whatever they are, the ruler
+// ends, with at most one tick per pixel, each on the ruler. Run in a child process of its own,
+// which a ruler that never ends would keep busy until the alarm ends it.
+TEST(RulerScale, ValuesBeyondAStepsPrecisionStillEnd) {
+    const double huge = std::numeric_limits<double>::max();
+    for (const double start : {-1e307, -9e307, 1e307, 1e308, -1e300, 1e20, huge, -huge}) {
+        for (const double span : {0.0, 1600.0, 1e300}) {
+            SCOPED_TRACE(std::to_string(start) + " + " + std::to_string(span));
+            const auto s = Scale(start, start + span, 1090);
+            EXPECT_EXIT(
+                {
+                    ::alarm(5);
+                    const auto ticks = RulerTicks(s);
+                    bool onTheRuler = ticks.size() <= 1091;
+                    for (const auto& t : ticks)
+                        onTheRuler = onTheRuler && t.offset > -1090 && t.offset < 1090;
+                    std::_Exit(onTheRuler ? 0 : 1);
+                },
+                ::testing::ExitedWithCode(0), "");
+        }
     }
 }
 

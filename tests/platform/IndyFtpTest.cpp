@@ -486,7 +486,7 @@ TEST(IndyFtpStall, AbortEndsAStoreTheServerNeverAnswers) {
     std::this_thread::sleep_for(100ms);
     ftp.Abort();
     ASSERT_TRUE(put.WaitFor(3s)) << "Abort did not end the wait for the reply to STOR";
-    EXPECT_FALSE(put.Error()) << "Put threw after Abort";
+    EXPECT_TRUE(Throws<EIdOperationAborted>(put.Error())) << "an aborted store passed as stored";
     EXPECT_TRUE(fake.WaitForCommand("ABOR"));
     EXPECT_FALSE(ftp.Connected());
 }
@@ -515,7 +515,7 @@ TEST(IndyFtpStall, AbortEndsAnUploadTheServerStoppedReadingAndResetsItsData) {
     std::this_thread::sleep_for(300ms); // the buffers fill, the writes block
     ftp.Abort();
     ASSERT_TRUE(put.WaitFor(3s)) << "Abort did not end the blocked transfer";
-    EXPECT_FALSE(put.Error());
+    EXPECT_TRUE(Throws<EIdOperationAborted>(put.Error())) << "an aborted upload passed as stored";
     EXPECT_TRUE(fake.WaitForCommand("ABOR"));
     auto end = dataEnd.get_future();
     ASSERT_EQ(end.wait_for(10s), std::future_status::ready);
@@ -560,6 +560,44 @@ TEST(IndyFtpStall, AServerThatSaysNothingEndsTheWaitAfterTheReadTimeout) {
     EXPECT_FALSE(ftp.Connected());
 }
 
+TEST(IndyFtpStall, PreliminaryRepliesDoNotStretchTheReadTimeout) {
+    // "120" lines now and then, each well within the time-out: they count against the wait for
+    // the greeting, so that the time-out ends it before the ninth comes (which the client would
+    // refuse as endless preliminary replies).
+    struct Case {
+        const char* name;
+        bool greets; // the greeting follows the second "120"
+    };
+    for (const Case c : {Case{"a server that only says wait", false},
+                         Case{"a server that greets after two waits", true}}) {
+        TIdFTP ftp;
+        Banners banners;
+        banners.Attach(ftp);
+        FakeFtpServer fake([greets = c.greets](FakeFtpServer& f) {
+            f.Accept();
+            for (int i = 0; i < 20; ++i) {
+                f.Send("120 wait a moment");
+                if (greets && i == 1) {
+                    f.Send("220 ready");
+                    break;
+                }
+                if (!f.Pause(300ms)) break;
+            }
+            f.WaitForStop();
+        });
+        SetUpLikeTheForm(ftp, fake.Port(), "u", "p");
+        ftp.AutoLogin = false;
+        ftp.ReadTimeout = 1000;
+        if (c.greets) {
+            EXPECT_NO_THROW(ftp.Connect()) << c.name;
+            EXPECT_EQ(banners.before, std::vector<std::string>{"220 ready"}) << c.name;
+        } else {
+            EXPECT_THROW(ftp.Connect(), EIdReadTimeout) << c.name;
+            EXPECT_FALSE(ftp.Connected()) << c.name;
+        }
+    }
+}
+
 TEST(IndyFtpStall, AnAbortEndsTheNextOperationsUntilItIsReset) {
     TempFolder local;
     TFtpServer server;
@@ -578,7 +616,7 @@ TEST(IndyFtpStall, AnAbortEndsTheNextOperationsUntilItIsReset) {
     ftp.ResetAbort();
     ftp.Connect();
     ftp.Abort();
-    EXPECT_NO_THROW(ftp.Put(local / "a.jpg", "a.jpg"));
+    EXPECT_THROW(ftp.Put(local / "a.jpg", "a.jpg"), EIdOperationAborted);
     EXPECT_FALSE(ftp.Connected());
     EXPECT_FALSE(fs::exists(server.Home() + "/a.jpg"));
     ftp.ResetAbort();

@@ -345,6 +345,41 @@ TEST(IndyUdpServer, WithoutThreadedEventTheHandlerRunsInTheGuiThread) {
         EXPECT_EQ(item.thread, std::this_thread::get_id());
 }
 
+TEST(IndyUdpServer, RefusedSendersAreDroppedInTheListenersThreadWithoutAHandOver) {
+    SetMainThread();
+    Collector collector;
+    TIdUDPServer server;
+    RawUdp stranger("127.0.0.7"), friendly("127.0.0.1");
+    ASSERT_TRUE(stranger.Bound());
+    std::atomic<int> refused{0}, askedInGuiThread{0};
+    server.AcceptSender = [&](const TIdSocketHandle& peer) {
+        askedInGuiThread += InMainThread();
+        if (peer.PeerAddress != 0x7F000007u) return true;
+        ++refused;
+        return false;
+    };
+    Listen(server, collector, false);
+
+    // This thread, the GUI thread, serves no hand-over meanwhile: the stranger's datagrams are
+    // dropped all the same.
+    constexpr int flood = 50;
+    for (int i = 0; i < flood; ++i)
+        stranger.SendTo(server.BoundPort(), "START");
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (refused < flood && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(2ms);
+    EXPECT_EQ(refused, flood) << "the listener waited for the GUI thread";
+
+    friendly.SendTo(server.BoundPort(), "STOP");
+    ASSERT_TRUE(collector.WaitFor(1));
+    CheckSynchronize(50);
+    const auto items = collector.Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].data, "STOP");
+    EXPECT_EQ(items[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(askedInGuiThread, 0);
+}
+
 TEST(IndyUdpServer, TheLowBitsOfDefaultPortAreBound) {
     int port = 0;
     {

@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include "support/CommaLocale.h"
+#include "support/NamedPipe.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,15 @@
 
 namespace {
 
-std::vector<std::string> Entries(const TempFolder& folder) {
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+    for (const auto& e : std::filesystem::directory_iterator(folder))
         names.push_back(e.path().filename().string());
     return names;
+}
+
+std::vector<std::string> Entries(const TempFolder& folder) {
+    return Entries(folder.path());
 }
 
 // Makes one step of the next file replacements fail (as ENOSPC) while it lives.
@@ -308,6 +314,30 @@ TEST(TIniFile, OversizedOrUnreadableFilesAreRefusedWhole) {
     }
 }
 
+// A named pipe where a settings file should be would make a reader wait for a writer for good:
+// it is refused at once, and neither a save nor a keep replaces or moves it.
+TEST(TIniFile, ANamedPipeIsRefusedWithoutWaitingAndLeftWhereItIs) {
+    TempFolder folder;
+    const std::string pipe = folder / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::unique_ptr<TIniFile> ini;
+    EXPECT_TRUE(ReturnsWithoutAWriter(pipe, [&] { ini = std::make_unique<TIniFile>(pipe); }))
+        << "opening waited for a writer";
+    ASSERT_TRUE(ini);
+    EXPECT_TRUE(ini->Existed());
+    EXPECT_TRUE(ini->Refused());
+    EXPECT_EQ(ini->RefusalReason(), "not a regular file");
+
+    ini->Clear();
+    ini->WriteString("S", "K", "v");
+    EXPECT_THROW(ini->UpdateFile(), EIniFileException);
+    EXPECT_THROW(KeepFileAside(pipe, ".invalid"), EIniFileException);
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"pipe.ini"});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 
@@ -354,6 +384,35 @@ TEST(TIniFile, WritesReplaceInPlaceAndKeepEveryOtherLine) {
                               "Rate=47999.5\n");
 }
 
+// What does not fit goes, the last line first; the section's header and the named keys (the
+// lines the reads find, not an older duplicate) always stay.
+TEST(TIniFile, KeepWithinDropsTheLastOtherLinesFirst) {
+    TempFolder folder;
+    const std::string path = folder / "fit.ini";
+    WriteText(path, "; mine\n[S]\nA=1\nX=foreign\nB=2\na=old\n[T]\nY=other\n");
+    const std::vector<std::string> keys = {"A", "B", "C"};
+    const std::string whole = "; mine\n[S]\nA=1\nX=foreign\nB=2\na=old\nC=3\n[T]\nY=other\n";
+    const struct {
+        std::size_t bytes;
+        std::string kept;
+    } cases[] = {
+        {whole.size(), whole},
+        {whole.size() - 1, "; mine\n[S]\nA=1\nX=foreign\nB=2\na=old\nC=3\n[T]\n"},
+        {whole.size() - 9, "; mine\n[S]\nA=1\nX=foreign\nB=2\na=old\nC=3\n"},
+        {whole.size() - 15, "; mine\n[S]\nA=1\nX=foreign\nB=2\nC=3\n"},
+        {0, "[S]\nA=1\nB=2\nC=3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TIniFile ini(path);
+        ini.WriteString("S", "C", "3");
+        ini.KeepWithin(c.bytes, "S", keys);
+        ini.UpdateFile();
+        EXPECT_EQ(ReadText(path), c.kept);
+        WriteText(path, "; mine\n[S]\nA=1\nX=foreign\nB=2\na=old\n[T]\nY=other\n");
+    }
+}
+
 TEST(TIniFile, DeletingRemovesEveryDuplicateSoNoOlderValueShows) {
     TempFolder folder;
     const std::string path = folder / "dup.ini";
@@ -369,14 +428,35 @@ TEST(TIniFile, DeletingRemovesEveryDuplicateSoNoOlderValueShows) {
     EXPECT_EQ(ReadText(path), "[B]\nX=1\n");
 }
 
-TEST(TIniFile, KeepsTheFilesLineEndingsAndByteOrderMark) {
+// LF, CRLF and the lone CR of old Macintosh editors all end a line; a save keeps the file's own
+// ending (its first one) and its byte-order mark.
+TEST(TIniFile, ReadsEveryLineEndingAndKeepsTheFilesOwn) {
     TempFolder folder;
-    const std::string path = folder / "crlf.ini";
-    WriteText(path, "\xEF\xBB\xBF[S]\r\nA=1\r\n");
-    TIniFile ini(path);
-    ini.WriteString("S", "B", "2");
-    ini.UpdateFile();
-    EXPECT_EQ(ReadText(path), "\xEF\xBB\xBF[S]\r\nA=1\r\nB=2\r\n");
+    const std::string path = folder / "endings.ini";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string saved; // after B=2 is added
+    } cases[] = {
+        {"LF", "[S]\nA=1\nC=x\n", "[S]\nA=1\nC=x\nB=2\n"},
+        {"CRLF and BOM", "\xEF\xBB\xBF[S]\r\nA=1\r\nC=x\r\n",
+         "\xEF\xBB\xBF[S]\r\nA=1\r\nC=x\r\nB=2\r\n"},
+        {"CR", "[S]\rA=1\rC=x\r", "[S]\rA=1\rC=x\rB=2\r"},
+        {"CR, no last ending", "[S]\rA=1\rC=x", "[S]\rA=1\rC=x\rB=2\r"},
+        {"mixed", "[S]\rA=1\r\nC=x\n", "[S]\rA=1\rC=x\rB=2\r"},
+        {"CR before CRLF", "[S]\r\r\nA=1\rC=x\n", "[S]\r\rA=1\rC=x\rB=2\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(path, c.file);
+        TIniFile ini(path);
+        ASSERT_FALSE(ini.Refused()) << ini.RefusalReason();
+        EXPECT_EQ(ini.ReadString("S", "A", ""), "1");
+        EXPECT_EQ(ini.ReadString("S", "C", ""), "x");
+        ini.WriteString("S", "B", "2");
+        ini.UpdateFile();
+        EXPECT_EQ(ReadText(path), c.saved);
+    }
 }
 
 // A value typed by a user (a password, a call sign) can neither add keys of its own nor come
@@ -506,6 +586,71 @@ TEST(TIniFile, AFailedSaveAtAnyStepLeavesTheOldFileWhole) {
     }
 }
 
+// A settings file kept elsewhere and linked beside the program stays linked: the save replaces
+// the file the links stand for, safely, in that file's own folder.
+TEST(TIniFile, ASaveThroughSymbolicLinksReplacesTheirTargetAndKeepsThem) {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    fs::create_directories(folder / "program");
+    fs::create_directories(folder / "shared/sets");
+    const std::string target = folder / "shared/sets/tovi.ini";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it holds
+        bool targetExists;
+    } cases[] = {
+        {"relative", {{"program/a.ini", "../shared/sets/tovi.ini"}}, true},
+        {"absolute", {{"program/a.ini", target}}, true},
+        {"a chain",
+         {{"program/a.ini", "../shared/b.ini"}, {"shared/b.ini", "sets/tovi.ini"}},
+         true},
+        {"dangling", {{"program/a.ini", "../shared/sets/tovi.ini"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"program", "shared"})
+            for (const auto& e : fs::recursive_directory_iterator(folder / f))
+                if (!e.is_directory()) fs::remove(e.path());
+        for (const auto& [link, to] : c.links)
+            fs::create_symlink(to, folder / link);
+        if (c.targetExists) WriteText(target, "[S]\nK=old\nMine=kept\n");
+
+        const std::string path = folder / "program/a.ini";
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("S", "Mine", ""), c.targetExists ? "kept" : "");
+        ini.WriteString("S", "K", "new");
+        ini.UpdateFile();
+
+        for (const auto& [link, to] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(folder / link)) << link << " was replaced";
+            EXPECT_EQ(fs::read_symlink(folder / link), to);
+        }
+        EXPECT_EQ(ReadText(target), c.targetExists ? "[S]\nK=new\nMine=kept\n" : "[S]\nK=new\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(Entries(folder / "shared/sets"), std::vector<std::string>{"tovi.ini"})
+            << "no temporary file left beside the target";
+    }
+}
+
+// A link that leads nowhere it can be followed to is not replaced either.
+TEST(TIniFile, ALinkLoopIsReportedAndLeftAsItIs) {
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    fs::create_symlink("b.ini", folder / "a.ini");
+    fs::create_symlink("a.ini", folder / "b.ini");
+    TIniFile ini(folder / "a.ini");
+    EXPECT_TRUE(ini.Refused());
+    ini.Clear();
+    ini.WriteString("S", "K", "v");
+    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+    EXPECT_THROW(KeepFileAside(folder / "a.ini", ".invalid"), EIniFileException);
+    EXPECT_TRUE(fs::is_symlink(folder / "a.ini"));
+    EXPECT_TRUE(fs::is_symlink(folder / "b.ini"));
+    EXPECT_EQ(Entries(folder).size(), 2u);
+}
+
 TEST(TIniFile, ASaveIntoAMissingFolderIsReported) {
     TempFolder folder;
     TIniFile ini(folder / "no-such-folder/x.ini");
@@ -513,25 +658,30 @@ TEST(TIniFile, ASaveIntoAMissingFolderIsReported) {
     EXPECT_THROW(ini.UpdateFile(), EIniFileException);
 }
 
-TEST(KeepFileAs, MovesTheFileToTheSecondName) {
+// Each file judged bad is kept: an earlier copy is never replaced, a further one takes the next
+// number.
+TEST(KeepFileAside, MovesTheFileToANameNotTakenYet) {
     TempFolder folder;
     const std::string path = folder / "a.ini";
-    const std::string kept = folder / "a.ini.invalid";
-    WriteText(path, "bad");
-    WriteText(kept, "older");
-    KeepFileAs(path, kept);
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(ReadText(kept), "bad");
+    const std::vector<std::string> kept = {folder / "a.ini.invalid", folder / "a.ini.2.invalid",
+                                           folder / "a.ini.3.invalid"};
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        WriteText(path, "bad " + std::to_string(i));
+        EXPECT_EQ(KeepFileAside(path, ".invalid"), kept[i]);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(ReadText(kept[i]), "bad " + std::to_string(i));
 
     WriteText(path, "worse");
     {
         FailStep fail(TFileWriteStep::Keep);
-        EXPECT_THROW(KeepFileAs(path, kept), EIniFileException);
+        EXPECT_THROW(KeepFileAside(path, ".invalid"), EIniFileException);
     }
     EXPECT_EQ(ReadText(path), "worse") << "untouched when it cannot be moved";
-    EXPECT_EQ(ReadText(kept), "bad");
-    EXPECT_THROW(KeepFileAs(folder / "none.ini", kept), EIniFileException);
-    EXPECT_EQ(ReadText(kept), "bad");
+    EXPECT_EQ(Entries(folder).size(), 4u);
+    EXPECT_THROW(KeepFileAside(folder / "none.ini", ".invalid"), EIniFileException);
+    EXPECT_EQ(Entries(folder).size(), 4u);
 }
 
 // ---------------------------------------------------------------------------------------------

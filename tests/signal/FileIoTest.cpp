@@ -116,22 +116,20 @@ TEST_F(WavRecording, ASynchronisedRecordingWaitsForTheFirstCapture) {
     form->SyncWavSave = true;
     WaitFirstCapture = true;
     form->WavState = 2;
-    int named = 0;
-    form->OnBuildWavRecNameSync = [&] {
-        form->RecordPath = folder / ("sync" + std::to_string(++named) + ".wav");
-    };
+    form->RecordPath = folder / "before.wav"; // the name made when the saving began
     const auto block = Block(0);
     for (int b = 0; b < 5; ++b)
         EXPECT_TRUE(WriteRecordBlock(block.data(), 1024));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "nothing written before a capture";
-    EXPECT_EQ(form->Count("BuildWavRecNameSync"), 0);
     EXPECT_FALSE(RecordingOpen);
 
-    WaitFirstCapture = false; // the capture clears it
+    // The capture names the file and clears the wait; the recorder opens it as named.
+    form->RecordPath = folder / "capture.wav";
+    WaitFirstCapture = false;
     EXPECT_TRUE(WriteRecordBlock(block.data(), 1024));
-    EXPECT_EQ(form->Count("BuildWavRecNameSync"), 1);
     CloseRecordFile(false); // the next capture closes the file
-    EXPECT_EQ(ReadFile(folder / "sync1.wav").size(), 44u + 1024);
+    EXPECT_EQ(ReadFile(folder / "capture.wav").size(), 44u + 1024);
+    EXPECT_FALSE(std::filesystem::exists(folder / "before.wav"));
     EXPECT_EQ(form->Count("ShowRecordControlsIdle"), 0);
 }
 
@@ -159,6 +157,36 @@ TEST_F(WavRecording, AWriteErrorIsReported) {
     EXPECT_FALSE(RecordingOpen);
 }
 
+TEST_F(WavRecording, ANamedPipeIsRefusedWithoutWaitingForAReader) {
+    // The processing thread opens the file holding the lock that the Stop button waits for: an
+    // open that waited for a reader of the pipe would hold the window up with it.
+    const std::string pipe = folder / "pipe.wav";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto block = Block(0);
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "a reader waits on the pipe" : "nobody reads the pipe");
+        const int reader = withReader ? open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        form->RecordPath = pipe;
+        form->WavState = 2;
+        std::atomic<bool> done{false};
+        bool written = true;
+        std::thread recorder([&] {
+            written = WriteRecordBlock(block.data(), 1024);
+            done = true;
+        });
+        const bool returned = PumpUntil([&] { return done.load(); }, 10000);
+        // A recorder stuck in the open is let go by a reader, so that the test can end.
+        const int release = returned ? -1 : open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        recorder.join();
+        for (const int descriptor : {reader, release})
+            if (descriptor >= 0) close(descriptor);
+        EXPECT_TRUE(returned) << "the recording waited for a reader of the pipe";
+        EXPECT_FALSE(written) << "a pipe is no WAV file";
+        EXPECT_FALSE(RecordingOpen);
+        CloseRecordFile(true);
+    }
+}
+
 TEST_F(WavRecording, OpeningANewFileFinishesTheOneOpen) {
     form->RecordPath = folder / "first.wav";
     form->WavState = 2;
@@ -182,35 +210,6 @@ TEST_F(WavRecording, ABlockAfterTheStopButtonOpensNoFile) {
     const auto block = Block(0);
     EXPECT_TRUE(WriteRecordBlock(block.data(), 1024));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
-}
-
-TEST_F(WavRecording, AStopWhileTheSynchronisedNameIsMadeOpensNoFile) {
-    form->SyncWavSave = true;
-    WaitFirstCapture = false;
-    form->WavState = 2;
-    // The GUI thread runs the Stop button just before it makes the name the recorder asked for.
-    form->OnBuildWavRecNameSync = [&] {
-        CloseRecordFile(false);
-        form->RecordPath.clear();
-        form->WavState = 0;
-        form->SyncWavSave = false;
-        form->RecordPath = folder / "late.wav";
-    };
-    const auto block = Block(0);
-    std::atomic<bool> done{false};
-    bool written = false;
-    std::thread worker([&] {
-        written = WriteRecordBlock(block.data(), 1024);
-        done = true;
-    });
-    const bool finished = PumpUntil([&] { return done.load(); });
-    worker.join();
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(form->Count("BuildWavRecNameSync"), 1);
-    EXPECT_TRUE(written);
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the stopped recording goes on";
-    EXPECT_FALSE(RecordingOpen);
-    EXPECT_EQ(form->WavState, 0);
 }
 
 TEST_F(WavRecording, AStopAtAnyMomentEndsTheRecordingWithoutAFalseError) {

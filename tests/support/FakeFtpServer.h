@@ -85,6 +85,8 @@ public:
     void ResetData() { Reset(data_); }
     void ResetControl() { Reset(control_); }
     void WaitForStop() { Wait(stop_.Fd(), std::chrono::seconds(60)); }
+    // Waits for the time; false when the stop comes first.
+    bool Pause(std::chrono::milliseconds span) { return !Wait(stop_.Fd(), span); }
     // Drains the data connection: "eof" for a close, "reset" for a reset, "open" at the stop.
     std::string DataEnd() {
         char buffer[65536];

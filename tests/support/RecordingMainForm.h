@@ -62,7 +62,6 @@ public:
     // What the window would do besides being asked; set by the tests that need it.
     std::function<void()> OnBStopClick;
     std::function<void()> OnDoProcess;
-    std::function<void()> OnBuildWavRecNameSync;
 
     void SaveSettings(const std::string& name) override { note("SaveSettings", name); }
     void BStartStopClick(TObject*) override { note("BStartStopClick", ""); }
@@ -87,10 +86,6 @@ public:
     void BStopClick(TObject*) override {
         note("BStopClick", "");
         if (OnBStopClick) OnBStopClick();
-    }
-    void BuildWavRecNameSync() override {
-        note("BuildWavRecNameSync", "");
-        if (OnBuildWavRecNameSync) OnBuildWavRecNameSync();
     }
     void DoProcess() override {
         note("DoProcess", "");

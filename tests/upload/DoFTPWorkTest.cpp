@@ -20,6 +20,15 @@ void NeverGreets(FakeFtpServer& f) {
     f.WaitForStop();
 }
 
+// A server that takes the login and the data connection, then never answers the store.
+void NeverAnswersTheStore(FakeFtpServer& f) {
+    f.Login();
+    f.Passive();
+    f.AcceptData();
+    f.ReadLine(); // STOR
+    f.WaitForStop();
+}
+
 class Uploads : public UploadRig {
 protected:
     // A local file to upload.
@@ -145,6 +154,54 @@ INSTANTIATE_TEST_SUITE_P(
                                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A server that repeats the password in a failure that the pane shows: the line comes, the
+// password in it does not.
+struct EchoCase {
+    const char* name;
+    std::function<void(FakeFtpServer&)> script;
+    std::string directory;
+    std::string line; // the pane's line for the server's reply
+};
+
+class PasswordEchoes : public Uploads, public ::testing::WithParamInterface<EchoCase> {};
+
+TEST_P(PasswordEchoes, ThePaneNeverShowsThePassword) {
+    const EchoCase& c = GetParam();
+    FakeFtpServer fake(c.script);
+    StartUpload("127.0.0.1", fake.Port(), "u", "hunter2", c.directory);
+    RequestUpload(LocalFile(), "qrss.jpg");
+    ASSERT_TRUE(WaitForLine("Connected...")) << "the upload did not end";
+    EXPECT_TRUE(PaneHas(c.line)) << ::testing::PrintToString(pane);
+    EXPECT_TRUE(fake.WaitForCommand("PASS hunter2")) << "the password was not sent";
+    ExpectNoPassword("hunter2");
+    ExpectEnded();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reply, PasswordEchoes,
+    ::testing::Values(EchoCase{"ChangeDirectory",
+                               [](FakeFtpServer& f) {
+                                   f.Login();
+                                   f.ReadLine(); // CWD
+                                   f.Send("550 /web: no such folder for u:hunter2");
+                                   f.WaitForStop();
+                               },
+                               "/web", "/web: no such folder for u:********"},
+                      EchoCase{"Store",
+                               [](FakeFtpServer& f) {
+                                   f.Login();
+                                   f.Passive();
+                                   f.AcceptData();
+                                   f.ReadLine(); // STOR
+                                   f.Send("553-hunter2 may not store here");
+                                   f.Send("553 (hunter2)");
+                                   f.WaitForStop();
+                               },
+                               "",
+                               "Put error. Error message is ******** may not store here\n"
+                               "(********)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Uploads, AnUnresolvableServerIsAConnectionError) {
     StartUpload("no-such-host.invalid", 21, "u", "p");
     RequestUpload(LocalFile(), "qrss.jpg");
@@ -210,12 +267,38 @@ TEST_P(Stalls, TheFourthCaptureDuringTheUploadAbortsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Server, Stalls,
                          ::testing::Values(StallCase{"Silent", NeverGreets},
-                                           StallCase{"AtTheStore",
+                                           StallCase{"AtTheStore", NeverAnswersTheStore}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The close box aborts a running upload without UploadAborted: the transfer it cuts was never
+// stored, whatever the client made of the abort.
+class CloseBoxAborts : public Uploads, public ::testing::WithParamInterface<StallCase> {};
+
+TEST_P(CloseBoxAborts, ACutTransferIsNeverReportedAsUploaded) {
+    FakeFtpServer fake(GetParam().script);
+    StartUpload("127.0.0.1", fake.Port(), "u", "p");
+    RequestUpload(LocalFile(std::string(8 << 20, 'x')), "qrss.jpg");
+    ASSERT_TRUE(fake.WaitForCommand("STOR"));
+    std::this_thread::sleep_for(200ms); // the store waits, or the buffers fill
+    upload->AbortUpload();
+    ASSERT_TRUE(WaitForLine("Disconnected with errors...")) << ::testing::PrintToString(pane);
+    EXPECT_FALSE(PaneHas("qrss.jpg  successfully uploaded")) << ::testing::PrintToString(pane);
+    EXPECT_FALSE(PaneHas("Disconnected"));
+    ASSERT_GE(pane.size(), 2u);
+    EXPECT_EQ(pane[pane.size() - 2], "Unspecified error during the FTP upload...");
+    EXPECT_EQ(beeps, 0);
+    ExpectEnded();
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, CloseBoxAborts,
+                         ::testing::Values(StallCase{"NeverAnswersTheStore", NeverAnswersTheStore},
+                                           StallCase{"ReadsNoneOfTheFile",
                                                      [](FakeFtpServer& f) {
                                                          f.Login();
                                                          f.Passive();
                                                          f.AcceptData();
-                                                         f.ReadLine(); // STOR, never answered
+                                                         f.ReadLine();
+                                                         f.Send("150 go on"); // reads nothing
                                                          f.WaitForStop();
                                                      }}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,8 @@
 #include "Components.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -148,7 +150,50 @@ template <class Call> int Step(TFileWriteStep step, Call call) {
     return call() ? 0 : errno;
 }
 
+// The file a name stands for: symbolic links are followed to the last one's target, so that a
+// save replaces that file in its own folder and the links stay. A relative target counts from
+// its link's folder.
+std::string LinkTarget(const std::string& fileName) {
+    std::string name = fileName;
+    for (int links = 0; links < 40; ++links) { // as many as the system follows itself
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
+        if (n < 0) Fail(fileName, "reading the link", errno);
+        if (static_cast<std::size_t>(n) >= target.size())
+            Fail(fileName, "reading the link", ENAMETOOLONG);
+        target.resize(static_cast<std::size_t>(n));
+        name = target.front() == '/' ? target : FolderOf(name) + "/" + target;
+    }
+    Fail(fileName, "following its links", ELOOP);
+}
+
+// A name that holds something other than a regular file (a folder, a named pipe, a device) is
+// neither replaced nor moved aside: it is no settings file, and whoever put it there meant it.
+void RefuseUnlessRegular(const std::string& fileName) {
+    struct stat st {};
+    if (::lstat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw EIniFileException(fileName + ": left as it is, since it is not a regular file");
+}
+
+// Renames, unless the new name is taken: an earlier copy kept there is never replaced.
+bool MoveUnlessTaken(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: the name is looked at first, which leaves a moment in
+    // which another program could take it.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 void ReplaceFile(const std::string& fileName, const std::string& content) {
+    RefuseUnlessRegular(fileName);
     const std::string folder = FolderOf(fileName);
     std::string temp = folder + "/." + BaseName(fileName) + ".XXXXXX";
     int fd = -1;
@@ -194,7 +239,9 @@ void ReplaceFile(const std::string& fileName, const std::string& content) {
 // ---------------------------------------------------------------------------------------------
 
 TIniFile::TIniFile(const std::string& FileName) : fileName_(FileName) {
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: opening a named pipe (or a device) for reading may wait for good
+    // for a writer. Only a regular file is read, blocking as usual.
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         existed_ = errno != ENOENT && errno != ENOTDIR;
         if (existed_) {
@@ -206,7 +253,8 @@ TIniFile::TIniFile(const std::string& FileName) : fileName_(FileName) {
     existed_ = true;
     std::string data;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         refusal_ = "not a regular file";
     } else if (static_cast<unsigned long long>(st.st_size) > MaxFileSize) {
         refusal_ = "larger than " + std::to_string(MaxFileSize) + " bytes";
@@ -237,15 +285,16 @@ TIniFile::TIniFile(const std::string& FileName) : fileName_(FileName) {
         }
         bool firstEnding = true;
         while (!text.empty()) {
-            const std::size_t lf = text.find('\n');
-            std::string_view line = text.substr(0, lf);
-            text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-            const bool cr = !line.empty() && line.back() == '\r';
-            if (cr) line.remove_suffix(1);
-            if (lf != std::string_view::npos && firstEnding) {
-                crlf_ = cr;
+            // A line ends at LF, at CRLF or at a lone CR (files from old Macintosh editors).
+            const std::size_t end = text.find_first_of("\r\n");
+            const std::string_view line = text.substr(0, end);
+            std::size_t ending = 0;
+            if (end != std::string_view::npos) ending = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+            if (ending != 0 && firstEnding) {
+                eol_ = std::string(text.substr(end, ending));
                 firstEnding = false;
             }
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + ending);
             if (line.size() > MaxLineLength) {
                 refusal_ = "a line is longer than " + std::to_string(MaxLineLength) + " bytes";
                 break;
@@ -392,11 +441,27 @@ void TIniFile::Clear() {
 }
 
 std::string TIniFile::Content() const {
-    const char* eol = crlf_ ? "\r\n" : "\n";
     std::string text = bom_ ? "\xEF\xBB\xBF" : "";
     for (const auto& line : lines_)
-        text += line + eol;
+        text += line + eol_;
     return text;
+}
+
+void TIniFile::KeepWithin(std::size_t bytes, const std::string& Section,
+                          const std::vector<std::string>& Idents) {
+    std::vector<bool> kept(lines_.size(), false);
+    if (const int header = FindSection(Section); header >= 0) {
+        kept[static_cast<std::size_t>(header)] = true;
+        for (const std::string& ident : Idents)
+            if (const int key = FindKey(header, ident); key >= 0)
+                kept[static_cast<std::size_t>(key)] = true;
+    }
+    std::size_t size = Content().size();
+    for (std::size_t i = lines_.size(); i-- > 0 && size > bytes;) {
+        if (kept[i]) continue;
+        size -= lines_[i].size() + eol_.size();
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void TIniFile::UpdateFile() {
@@ -407,7 +472,7 @@ void TIniFile::UpdateFile() {
     if (content.size() > MaxFileSize)
         throw EIniFileException(fileName_ + ": not written, since it would be larger than " +
                                 std::to_string(MaxFileSize) + " bytes");
-    ReplaceFile(fileName_, content);
+    ReplaceFile(LinkTarget(fileName_), content);
 }
 
 TFileWriteFault SetFileWriteFault(TFileWriteFault fault) {
@@ -416,8 +481,15 @@ TFileWriteFault SetFileWriteFault(TFileWriteFault fault) {
     return fault;
 }
 
-void KeepFileAs(const std::string& FileName, const std::string& KeptName) {
-    const int error = Step(TFileWriteStep::Keep,
-                           [&] { return ::rename(FileName.c_str(), KeptName.c_str()) == 0; });
-    if (error != 0) Fail(FileName, ("moving it to " + KeptName).c_str(), error);
+std::string KeepFileAside(const std::string& FileName, const std::string& Ending) {
+    const std::string file = LinkTarget(FileName);
+    RefuseUnlessRegular(file);
+    for (int n = 1; n <= MaxKeptCopies; ++n) {
+        const std::string kept = file + (n == 1 ? "" : "." + std::to_string(n)) + Ending;
+        const int error = Step(TFileWriteStep::Keep, [&] { return MoveUnlessTaken(file, kept); });
+        if (error == EEXIST) continue;
+        if (error != 0) Fail(FileName, ("moving it to " + kept).c_str(), error);
+        return kept;
+    }
+    Fail(FileName, "keeping it aside", EEXIST);
 }

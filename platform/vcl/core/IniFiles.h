@@ -4,14 +4,17 @@
 //
 // Reading: sections and keys are matched ignoring (ASCII) case and the first match wins; keys
 // before any section and lines beginning with ";" are not keys. A value is trimmed of blanks
-// and loses one pair of matching outer quotes ("..." or '...'). Lines end in LF or CRLF; a
-// UTF-8 byte-order mark is skipped. A file larger than MaxFileSize or with a line longer than
-// MaxLineLength is refused as a whole (Refused()), never read in part.
+// and loses one pair of matching outer quotes ("..." or '...'). Lines end in LF, CRLF or a lone
+// CR; a UTF-8 byte-order mark is skipped. A file larger than MaxFileSize or with a line longer
+// than MaxLineLength is refused as a whole (Refused()), never read in part, and so is anything
+// that is not a regular file (a named pipe is not waited on).
 //
 // Writing changes the text held in memory; UpdateFile writes it to disk: to a temporary file in
 // the same folder (mode 0600, since settings files hold a password), flushed to the disk and
-// renamed over the old file, so that a crash or a full disk leaves the old file whole. Lines
-// that are not touched (other sections, comments, unknown keys) are kept as they were.
+// renamed over the old file, so that a crash or a full disk leaves the old file whole. A name
+// that is a symbolic link is written through: the file it stands for is replaced so, in that
+// file's folder, and the link stays. Lines that are not touched (other sections, comments,
+// unknown keys) are kept as they were.
 // Numbers are written and read with "." as decimal separator whatever the locale.
 
 #include "SysUtils.h"
@@ -41,7 +44,8 @@ public:
     bool Existed() const { return existed_; }
     // The file was there but was not read: too large, a line too long, not a regular file or
     // not readable. Every read then gives its default, and UpdateFile refuses to replace the
-    // file until Clear() has been called, so that content nobody has seen is never lost.
+    // file until Clear() has been called, so that content nobody has seen is never lost (and
+    // what is not a regular file, not even then).
     bool Refused() const { return refused_; }
     const std::string& RefusalReason() const { return refusal_; }
 
@@ -75,9 +79,14 @@ public:
     void DeleteKey(const std::string& Section, const std::string& Ident);
     // Forgets the whole content, also of a refused file, which UpdateFile may then replace.
     void Clear();
+    // Drops lines, the last first, until the text to be written is at most `bytes` long; the
+    // section's header and these keys of it (the lines the reads find) always stay.
+    void KeepWithin(std::size_t bytes, const std::string& Section,
+                    const std::vector<std::string>& Idents);
 
     // Writes the content to the file safely (see above); raises EIniFileException naming the
-    // file, the step and the system's reason when it cannot, and the old file then stays.
+    // file, the step and the system's reason when it cannot, and the old file then stays. The
+    // text is at most MaxFileSize bytes (see KeepWithin), or it is not written.
     void UpdateFile();
 
 private:
@@ -92,7 +101,7 @@ private:
     bool refused_ = false;
     std::string refusal_;
     bool bom_ = false;
-    bool crlf_ = false;
+    std::string eol_ = "\n"; // the file's first line ending, which a save keeps
 };
 
 // The steps of a safe file replacement, for tests that make one of them fail.
@@ -104,6 +113,12 @@ enum class TFileWriteStep { Create, Write, Sync, Close, Rename, Keep };
 using TFileWriteFault = std::function<int(TFileWriteStep)>;
 TFileWriteFault SetFileWriteFault(TFileWriteFault fault);
 
-// Moves the file FileName to KeptName (replacing a file of that name), so that it is kept before
-// a new file takes its name. Raises EIniFileException when it cannot; FileName is then untouched.
-void KeepFileAs(const std::string& FileName, const std::string& KeptName);
+// How many copies of one file KeepFileAside keeps.
+constexpr int MaxKeptCopies = 1000;
+
+// Moves the file FileName (through its links: the file they stand for) aside before a new file
+// takes its name: to its name followed by Ending, or, while that is taken by an earlier copy, by
+// ".2", ".3" ... and Ending, so that no copy is ever replaced. Returns the name it was kept
+// under. Raises EIniFileException when it cannot, or when FileName is no regular file; the file
+// is then untouched.
+std::string KeepFileAside(const std::string& FileName, const std::string& Ending);
