@@ -17,13 +17,6 @@ namespace {
 std::string missing;
 }
 
-// LeakSanitizer (the AddressSanitizer build): on a real display Qt asks for the desktop's
-// message bus, and libdbus, which is not built with the sanitizer, keeps a buffer when there
-// is none. Only that library is named, as in tests/tsan.supp.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 const std::string& RealDisplayMissing() {
     return missing;
 }
