@@ -436,6 +436,9 @@ public:
     static constexpr TColor BackColor = TColor(7618580);
     // Lines drawn so far: the idle handler redraws the read-out only after a new one.
     unsigned LinesDrawn = 0;
+    // The spectrum window is shown again: it gets the newest line if it missed any while it
+    // was minimised.
+    void SpectrumRestored();
 
     // ---- view state ----
     int PrevReadoutPos[2] = {-1, 0};
@@ -488,6 +491,8 @@ private:
     int WavReadTicks = 0;
     TPoint LastIdleMouse{-1, -1};
     unsigned LastIdleLines = 0;
+    // Lines were drawn while the spectrum window was minimised and not handed to it.
+    bool SpectrumBehind = false;
     std::unique_ptr<TDoFileLog> FileLogThread;
     std::map<TControl*, int> BaseTops;
 

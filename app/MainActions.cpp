@@ -9,7 +9,6 @@
 #include "ThdTimer.h"
 
 #include <QCursor>
-#include <QWidget>
 
 #include <chrono>
 #include <thread>
@@ -57,6 +56,7 @@ void TMainForm::SetLogMenuStopped() {
 }
 
 void TMainForm::RefreshSpectrum() {
+    SpectrumBehind = false;
     if (BandView)
         FSpectrum->UpdateSpectrum(LinePoints, HFreq->StartVal, HFreq->StopVal, PeakFreq);
     else
@@ -65,8 +65,8 @@ void TMainForm::RefreshSpectrum() {
 
 TPoint TMainForm::CursorInClient() const {
     if (CursorSource) return CursorSource();
-    const QPoint p = Widget()->mapFromGlobal(QCursor::pos());
-    return TPoint{p.x(), p.y()};
+    const QPoint p = QCursor::pos();
+    return ScreenToClient(TPoint{p.x(), p.y()});
 }
 
 void TMainForm::EndFileLog() {

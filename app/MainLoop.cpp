@@ -199,9 +199,12 @@ void TMainForm::ShowReadoutUnderMouse(int px, int py) {
 void TMainForm::DrawReadout(bool restore, const char* text) {
     if (CaptureBusy) return;
     TCanvas* canvas = Canvas;
-    if (restore && PrevReadoutPos[0] >= 0 && GramDC)
-        canvas->CopyRect(Bounds(PrevReadoutPos[0], PrevReadoutPos[1], 80, 15), GramDC->Canvas,
+    if (restore && PrevReadoutPos[0] >= 0 && GramDC) {
+        const TRect previous = Bounds(PrevReadoutPos[0], PrevReadoutPos[1], 80, 15);
+        canvas->CopyRect(previous, GramDC->Canvas,
                          Bounds(PrevReadoutGramPos[0], PrevReadoutGramPos[1], 80, 15));
+        PaintControls(Gram, previous);
+    }
     PrevReadoutPos[0] = ReadoutPos[0];
     PrevReadoutPos[1] = ReadoutPos[1];
     if (text) ReadoutText = std::string(text).substr(0, 79);
@@ -263,7 +266,10 @@ void TMainForm::FormPaint(TObject*) {
 }
 
 void TMainForm::CopyGramToWindow() {
-    if (GramDC) Canvas->Draw(GramLeft, GramTop, GramDC.get());
+    if (!GramDC) return;
+    Canvas->Draw(GramLeft, GramTop, GramDC.get());
+    // What is shown over the waterfall (the upload wait) stays on top of the new picture.
+    PaintControls(Gram, Gram->BoundsRect());
 }
 
 void TMainForm::ClearGramPictures() {

@@ -150,8 +150,9 @@ void TMainForm::CallModeHandler(int mode) {
 
 void TMainForm::ShowBandViewControls(bool bandView) {
     GramDC->Canvas->Font->Assign(bandView ? *LabelFont : *LabelFontRotated);
-    for (TControl* c :
-         std::initializer_list<TControl*>{VFreq, FSlider, FullBand, WavSave, SaveSync, LSaveSync})
+    // The replay count (it stays after a replay) would lie over the band view's ruler.
+    for (TControl* c : std::initializer_list<TControl*>{VFreq, FSlider, FullBand, WavSave, SaveSync,
+                                                        LSaveSync, LSamples})
         c->Visible = !bandView;
     for (TControl* c : std::initializer_list<TControl*>{HFreq, MsgToClick1, MsgToClick2})
         c->Visible = bandView;

@@ -165,14 +165,16 @@ void TMainForm::CreateControls() {
     LPoly->Visible = false;
 
     // ---- the strip above the waterfall: WAV controls, band switch, clock ----
+    // The band view's ruler takes the strip from y 16 down; the labels of the two save buttons
+    // sit above it, where they hide none of its figures (band view keeps "Save to WAV file").
     WavSave = MakeButton(this, 10, 19, 44, "Rec");
     WavSave->Hint = "Save As|Saves the active file with a new name";
     WavSave->ShowHint = true;
-    LWavSave = MakeLabel(this, 58, 23, "Save to WAV file");
+    LWavSave = MakeLabel(this, 10, 2, "Save to WAV file");
     SaveSync = MakeButton(this, 170, 19, 44, "Sync");
     SaveSync->Hint = "Save As|Saves WAV files synchronized with the screen captures";
     SaveSync->ShowHint = true;
-    LSaveSync = MakeLabel(this, 218, 23, "Save synch'ed");
+    LSaveSync = MakeLabel(this, 170, 2, "Save synch'ed");
     BPauseResume = MakeButton(this, 10, 19, 64, "Pause");
     BStop = MakeButton(this, 78, 19, 54, "Stop");
     LPauseStop = MakeLabel(this, 138, 23, "WAV saving");

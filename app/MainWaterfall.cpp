@@ -25,8 +25,15 @@ void TMainForm::DrawWaterfallLine() {
         if (MouseInGram) DrawReadout(false, nullptr);
     });
     ++LinesDrawn;
+    // A minimised spectrum window is not drawn for each line; it catches up when restored.
     if (FSpectrum && FSpectrum->GetVisible() && FSpectrum->WindowState() != wsMinimized)
         RefreshSpectrum();
+    else
+        SpectrumBehind = true;
+}
+
+void TMainForm::SpectrumRestored() {
+    if (SpectrumBehind) RefreshSpectrum();
 }
 
 void TMainForm::LogPalClick(TObject*) {

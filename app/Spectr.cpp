@@ -28,6 +28,7 @@ TFSpectrum::TFSpectrum(TComponent* AOwner) : TForm(AOwner) {
     BorderIcons = TBorderIcons() << biSystemMenu << biMinimize;
     Position = poScreenCenter;
     OnClose = Handler(this, &TFSpectrum::FormClose);
+    OnResize = Handler(this, &TFSpectrum::FormResize);
 
     WF = new TWFall(this);
     WF->Parent = this;
@@ -200,8 +201,8 @@ void TFSpectrum::DrawCursorReadout(int x, int y) {
 
 TPoint TFSpectrum::CursorInClient() const {
     if (CursorSource) return CursorSource();
-    const QPoint p = Widget()->mapFromGlobal(QCursor::pos());
-    return TPoint{p.x(), p.y() - ClientTopInWidget()};
+    const QPoint p = QCursor::pos();
+    return ScreenToClient(TPoint{p.x(), p.y()});
 }
 
 void TFSpectrum::ResizeSpectrum(int n, float start, float stop) {
@@ -224,6 +225,12 @@ void TFSpectrum::ResizeSpectrum(int n, float start, float stop) {
 void TFSpectrum::FormClose(TObject*, TCloseAction& Action) {
     WindowState = wsMinimized;
     Action = caNone;
+}
+
+void TFSpectrum::FormResize(TObject*) {
+    // Restored, whoever restored it: the lines drawn while it was minimised are shown now.
+    if (WindowState != wsMinimized)
+        if (TMainForm* main = MainWindow()) main->SpectrumRestored();
 }
 
 void TFSpectrum::BPauseClick(TObject*) {

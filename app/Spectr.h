@@ -71,6 +71,7 @@ public:
 
 private:
     void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormResize(TObject* Sender);
     void RenderSpectrum();
     void DrawCursorReadout(int x, int y);
     TPoint CursorInClient() const;

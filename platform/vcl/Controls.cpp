@@ -235,19 +235,13 @@ void TControl::Invalidate() {
 
 void TControl::Repaint() {
     if (!parent_ || !visible_) return;
-    if ((ControlStyle & csOpaque) != 0 && parent_->HasSurface() && parent_->Showing()) {
-        // An opaque control covers its whole rectangle: only it needs painting.
-        auto* g = dynamic_cast<TGraphicControl*>(this);
-        if (g) {
-            parent_->paintClip_ = BoundsRect();
-            parent_->painting_ = true;
-            struct Reset {
-                TWinControl* p;
-                ~Reset() { p->painting_ = false; }
-            } reset{parent_};
-            g->Paint();
-            return;
-        }
+    if ((ControlStyle & csOpaque) != 0 && !IsWindowed() && parent_->HasSurface() &&
+        parent_->Showing()) {
+        // An opaque control covers its whole rectangle: nothing under it needs painting, but
+        // the graphic controls above it (a button, a read-out on a picture) are painted again
+        // over it, as the class library paints a graphic control and those after it.
+        parent_->PaintControls(this, BoundsRect());
+        return;
     }
     parent_->PaintRect(BoundsRect());
 }
@@ -395,6 +389,12 @@ bool TWinControl::Dying() const {
 
 HWND TWinControl::Handle() const {
     return reinterpret_cast<HWND>(widget_.data());
+}
+
+TPoint TWinControl::ScreenToClient(TPoint p) const {
+    if (!widget_) return p;
+    const QPoint local = widget_->mapFromGlobal(QPoint(p.x, p.y));
+    return {local.x(), local.y() - clientTop_};
 }
 
 QWidget* TWinControl::ParentWidget() const {
@@ -560,10 +560,23 @@ void TWinControl::EraseBackground(TCanvas& canvas, const TRect& r) {
     canvas.FillRect(r);
 }
 
-void TWinControl::PaintRect(const TRect& r0) {
+void TWinControl::PaintRect(const TRect& r) {
+    PaintClipped(r, [this](const TRect& clip) {
+        if ((ControlStyle & csOpaque) == 0) EraseBackground(*surfaceCanvas_, clip);
+        PaintWindow();
+        PaintChildren(nullptr, clip);
+    });
+}
+
+void TWinControl::PaintControls(TControl* first, const TRect& area) {
+    PaintClipped(area, [this, first](const TRect& clip) { PaintChildren(first, clip); });
+}
+
+void TWinControl::PaintClipped(const TRect& area, const std::function<void(const TRect&)>& paint) {
     if (!hasSurface_) return;
     ResizeSurface();
-    const TRect r = intersect(r0, ClientRect());
+    // Within a paint, nothing is drawn outside the part being painted.
+    const TRect r = intersect(area, painting_ ? paintClip_ : ClientRect());
     if (r.IsEmpty()) return;
     // A window is painted only while it shows, as the platform sends no paint to a hidden one:
     // the area waits until the window is shown, so that whatever a Paint takes from the surface
@@ -585,17 +598,22 @@ void TWinControl::PaintRect(const TRect& r0) {
             w->paintClip_ = c;
         }
     } reset{this, wasPainting, oldClip};
-    if ((ControlStyle & csOpaque) == 0) EraseBackground(*surfaceCanvas_, r);
-    PaintWindow();
+    paint(r);
+    if (widget_) widget_->update(QRect(r.Left, r.Top + clientTop_, r.Width(), r.Height()));
+}
+
+void TWinControl::PaintChildren(TControl* first, const TRect& clip) {
     // A copy: a Paint may add or remove controls.
     const std::vector<TControl*> children = controls_;
-    for (TControl* c : children) {
+    auto from = std::find(children.begin(), children.end(), first);
+    if (from == children.end()) from = children.begin();
+    for (auto it = from; it != children.end(); ++it) {
+        TControl* c = *it;
         if (c->IsWindowed() || !c->GetVisible()) continue;
-        if (intersect(c->BoundsRect(), r).IsEmpty()) continue;
+        if (intersect(c->BoundsRect(), clip).IsEmpty()) continue;
         if (std::find(controls_.begin(), controls_.end(), c) == controls_.end()) continue;
         static_cast<TGraphicControl*>(c)->Paint();
     }
-    if (widget_) widget_->update(QRect(r.Left, r.Top + clientTop_, r.Width(), r.Height()));
 }
 
 void TWinControl::SetTabStop(bool Value) {
@@ -1093,6 +1111,14 @@ void TWinHost::closeEvent(QCloseEvent* e) {
         e->accept();
     else
         e->ignore();
+}
+
+void TWinHost::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // A window minimised, restored or maximised, by the program or by the window manager (a
+    // click in the task bar), is resized in the class library's terms: OnResize runs, as it
+    // does for the platform's size message then.
+    if (owner_ && e->type() == QEvent::WindowStateChange) GuardHandler([&] { owner_->Resize(); });
 }
 
 void TWinHost::showEvent(QShowEvent*) {

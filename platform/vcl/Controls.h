@@ -245,6 +245,8 @@ public:
     QWidget* Widget() const { return widget_; }
     // Where the client area begins in the widget: below a form's menu bar, else 0.
     int ClientTopInWidget() const { return clientTop_; }
+    // A point of the screen (the pointer's, say) in the client area's coordinates.
+    TPoint ScreenToClient(TPoint p) const;
     // The window's drawing surface (its client area), as painted so far.
     const QImage& Surface() const { return surface_; }
     QImage& Surface() { return surface_; }
@@ -254,6 +256,10 @@ public:
     // Paints part of the client area now: background, own Paint, then the graphic controls
     // over it, clipped to the part.
     void PaintRect(const TRect& r);
+    // Paints the graphic controls from First (all when it is null) up in their order over what
+    // the surface holds, clipped to the area: what is drawn afresh under a control lying above
+    // it, such as an opaque control that repainted itself alone, does not hide that control.
+    void PaintControls(TControl* First, const TRect& Area);
 
     bool GetTabStop() const { return tabStop_; }
     void SetTabStop(bool Value);
@@ -313,6 +319,11 @@ private:
     void RemoveControl(TControl* c);
     void ResizeSurface();
     void FlushInvalid();
+    // Runs paint with the surface clipped to the area (within the client area), once the
+    // window shows; marks the area for later while it does not.
+    void PaintClipped(const TRect& area, const std::function<void(const TRect&)>& paint);
+    // Paints the graphic controls from first (all when it is not a child) that meet the clip.
+    void PaintChildren(TControl* first, const TRect& clip);
     // Paints the marked area at the next turn of the event loop (once, however often asked).
     void QueueFlush();
     void ChildChanged(TControl* c, const TRect& oldBounds);

@@ -459,6 +459,14 @@ void TScreen::SetCursor(TCursor c) {
 
 // ---- TApplication --------------------------------------------------------------------------
 
+// LeakSanitizer (the AddressSanitizer build): on a real display Qt asks for the desktop's
+// message bus, and libdbus, which is not built with the sanitizer, keeps a buffer when there
+// is none. Only that library is named, as in tests/tsan.supp. The hook lives beside the
+// application that connects, so that the program and every test that makes one carry it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     if (Application) throw EInvalidOperation("The application exists already");
     // Qt's own dispatcher emits aboutToBlock only when the queue is empty (glib's on every pass).

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -203,6 +205,35 @@ TEST_F(MainModes, BandViewRoundTrip) {
         EXPECT_FALSE(form->MsgToClick1->Visible);
         EXPECT_NE(form->GramDC->Canvas->Font->Orientation, 0) << "the rotated font";
         EXPECT_TRUE(form->AutoIntv->Checked);
+    }
+}
+
+// A control shown, named by its kind, caption and place, for messages.
+std::string Described(TControl* c) {
+    std::string text = typeid(*c).name();
+    if (auto* label = dynamic_cast<TLabel*>(c)) text += " \"" + label->Caption() + "\"";
+    const TRect r = c->BoundsRect();
+    return text + " at " + std::to_string(r.Left) + "," + std::to_string(r.Top) + " to " +
+           std::to_string(r.Right) + "," + std::to_string(r.Bottom);
+}
+
+TEST_F(MainModes, NoControlOfEitherLayoutLiesOverAnother) {
+    // The count of a replay that has ended stays shown until the next start.
+    form->LSamples->Caption = "S=1234567";
+    for (const bool bandView : {false, true}) {
+        if (form->BandView != bandView) form->BandView1->Click();
+        ASSERT_EQ(form->BandView, bandView);
+        SCOPED_TRACE(bandView ? "band view" : "normal view");
+        std::vector<TControl*> shown;
+        for (int i = 0; i < form->ControlCount(); ++i)
+            if (form->Controls(i)->Visible()) shown.push_back(form->Controls(i));
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const TRect a = shown[i]->BoundsRect(), b = shown[j]->BoundsRect();
+                const bool overlap = std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
+                                     std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+                EXPECT_FALSE(overlap) << Described(shown[i]) << " and " << Described(shown[j]);
+            }
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gif_lib.h>
 
+#include <QWindow>
+
 #include <filesystem>
 #include <fstream>
 
@@ -216,6 +218,39 @@ TEST_F(SpectrumWindow, ResizeSetsTheWidthAndSpanAndTheGridKeepsItsFirstHeight) {
         if (line.y < 400) EXPECT_GT(Count(0, line.y, 1024, line.y + 1, Silver), 0) << line.y;
     FSpectrum->WF->Height = 550;
     FSpectrum->ResizeSpectrum(1024, 0, 1000);
+}
+
+// The window system restores a window (a click on it in the task bar), not the program.
+void RestoreAsTheWindowSystemDoes(TForm& form) {
+    form.Widget()->windowHandle()->setWindowState(Qt::WindowNoState);
+    Application->ProcessMessages();
+}
+
+TEST_F(SpectrumWindow, ARestoredWindowShowsTheLinesDrawnWhileItWasMinimised) {
+    FSpectrum->WindowState = wsMinimized;
+    Application->ProcessMessages();
+    PeakFreq = 640.5;
+    RestoreAsTheWindowSystemDoes(*FSpectrum);
+    ASSERT_EQ(FSpectrum->WindowState(), wsNormal);
+    EXPECT_NE(FSpectrum->PK->Text(), "Peak      640.5 Hz") << "no line was missed";
+
+    FSpectrum->WindowState = wsMinimized;
+    Application->ProcessMessages();
+    PeakFreq = 812.5;
+    main->DrawWaterfallLine(); // the first line sets the transform up
+    // The newest spectrum: a noise floor with one strong point at the start.
+    std::fill(main->WaterfallPoints.begin(), main->WaterfallPoints.end(), 1000.0f);
+    main->WaterfallPoints[0] = 1e6f;
+    main->SpectrumPoints = main->WaterfallPoints;
+    main->DrawWaterfallLine();
+    RestoreAsTheWindowSystemDoes(*FSpectrum);
+    ASSERT_EQ(FSpectrum->WindowState(), wsNormal);
+    EXPECT_EQ(FSpectrum->PK->Text(), "Peak      812.5 Hz") << "the newest line is shown";
+    EXPECT_FALSE(FSpectrum->Wait->Visible());
+    EXPECT_TRUE(FSpectrum->BPause->Visible());
+    const int y = TFSpectrum::TraceY(main->Waterfall.SpectrumLevels[0], 550);
+    ASSERT_LT(y, 550);
+    EXPECT_EQ(Pixel(0, y), White) << "the trace of the newest line";
 }
 
 struct GifPicture {

@@ -71,6 +71,14 @@ protected:
         QCoreApplication::sendEvent(form->Widget(), &e);
     }
     const QImage& surface() { return form->Surface(); }
+    // A further probe on the form, above the others.
+    Probe* AddProbe(TColor fill, const TRect& bounds) {
+        auto* p = new Probe(form.get());
+        p->Fill = fill;
+        p->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        p->Parent = form.get();
+        return p;
+    }
     std::unique_ptr<TForm> form;
     Probe* probe = nullptr;
 };
@@ -118,6 +126,35 @@ TEST_F(Window, ControlsOverlapInTheirOrderAndBringToFrontChangesIt) {
     form->Repaint();
     EXPECT_EQ(PixelAt(surface(), 22, 27), clRed);
     EXPECT_EQ(form->ControlAtPos({22, 27}), probe);
+}
+
+TEST_F(Window, AnOpaqueControlRepaintedAloneStaysUnderTheControlsAboveIt) {
+    // Under the probe, one lying across it, and one beside it that it does not meet.
+    Probe* below = AddProbe(clMaroon, Bounds(5, 15, 50, 30));
+    below->SendToBack();
+    AddProbe(clLime, Bounds(20, 25, 30, 5)); // reaches out of the probe on the right (x 40 to 49)
+    Probe* apart = AddProbe(clRed, Bounds(70, 60, 10, 10));
+    probe->ControlStyle |= csOpaque;
+    form->Repaint();
+    const int belowPaints = below->Paints, apartPaints = apart->Paints;
+
+    probe->Fill = clYellow;
+    probe->Repaint();
+    EXPECT_EQ(PixelAt(surface(), 12, 22), clYellow) << "the opaque control painted itself";
+    EXPECT_EQ(PixelAt(surface(), 25, 27), clLime) << "the control above it stays on top";
+    EXPECT_EQ(PixelAt(surface(), 45, 27), clLime);
+    EXPECT_EQ(PixelAt(surface(), 7, 17), clMaroon);
+    EXPECT_EQ(below->Paints, belowPaints) << "nothing under an opaque control is painted";
+    EXPECT_EQ(apart->Paints, apartPaints) << "nor what it does not meet";
+
+    // Painting the controls over a part drawn afresh on the window's own canvas.
+    form->Canvas->Brush->Color = clNavy;
+    form->Canvas->FillRect(Rect(0, 0, 100, 80));
+    form->PaintControls(probe, Rect(0, 0, 30, 80));
+    EXPECT_EQ(PixelAt(surface(), 12, 22), clYellow);
+    EXPECT_EQ(PixelAt(surface(), 25, 27), clLime);
+    EXPECT_EQ(PixelAt(surface(), 35, 22), clNavy) << "only within the part";
+    EXPECT_EQ(PixelAt(surface(), 7, 17), clNavy) << "from the probe up in their order";
 }
 
 TEST_F(Window, MouseInputReachesTheControlUnderThePointerInItsOwnCoordinates) {

@@ -1,5 +1,5 @@
 // Forms: modal shows that never wait for a person, the scripted modal show, the dialog keys,
-// key preview, placement and border styles.
+// key preview, placement, border styles and window states.
 
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -401,6 +402,25 @@ public:
         return false;
     }
 };
+
+TEST(WindowStates, MinimisingAndRestoringRunOnResizeWhoeverDoesIt) {
+    TForm form(nullptr);
+    form.Show();
+    std::vector<TWindowState> seen;
+    form.OnResize = [&](TObject*) { seen.push_back(form.WindowState); };
+    const std::function<void()> changes[] = {
+        [&] { form.WindowState = wsMinimized; },
+        [&] { form.WindowState = wsNormal; },
+        [&] { form.WindowState = wsMinimized; },
+        // The window system restores a window (a click in the task bar).
+        [&] { form.Widget()->windowHandle()->setWindowState(Qt::WindowNoState); },
+    };
+    for (const auto& change : changes) {
+        change();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(seen, (std::vector<TWindowState>{wsMinimized, wsNormal, wsMinimized, wsNormal}));
+}
 
 TEST(FormStyles, StayOnTopIsAppliedOnceWhenSetAndNeverAgain) {
     TForm form(nullptr);

@@ -105,6 +105,12 @@ TEST_F(MainMenu, ClientCoordinatesStartBelowTheBar) {
     child->SetBounds(10, 40, 50, 20);
     child->Parent = form.get();
     EXPECT_EQ(child->Widget()->geometry(), QRect(10, 40 + bar, 50, 20));
+
+    // A point of the screen (where the pointer is) in client coordinates: below the bar too.
+    const QPoint onScreen = form->Widget()->mapToGlobal(QPoint(20, bar + 30));
+    EXPECT_EQ(form->ScreenToClient({onScreen.x(), onScreen.y()}), TPoint(20, 30));
+    const QPoint onChild = child->Widget()->mapToGlobal(QPoint(5, 6));
+    EXPECT_EQ(child->ScreenToClient({onChild.x(), onChild.y()}), TPoint(5, 6));
 }
 
 TEST_F(MainMenu, HidingEveryEntryRemovesTheBarAndTheClientAreaMovesUp) {

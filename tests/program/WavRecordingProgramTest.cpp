@@ -3,9 +3,9 @@
 // dialog on a real display (an Xvfb the test starts, keys and clicks sent by xdotool), ended by
 // its Exit button or by SIGTERM. Every file it leaves must have a header that states its data.
 
-#include "ProcessGroup.h"
 #include "ProgramRun.h"
 #include "SoundRig.h"
+#include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
@@ -14,14 +14,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
-#include <fcntl.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <netinet/in.h>
 #include <optional>
-#include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -165,53 +163,19 @@ TEST_F(ProgramWavRecording, EachSynchronisedFileIsNamedLikeItsCaptureAndNoneIsWr
 
 // ---- a replay on a real display ----
 
-// An X server of the test's own, on a free display number, stopped with the test.
-class TXvfb {
-public:
-    TXvfb() {
-        int pipe[2];
-        if (::pipe2(pipe, O_CLOEXEC) != 0) return;
-        pid_ = StartProcessGroup({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
-                                  "2048x1200x24", "-nolisten", "tcp"},
-                                 TChildOptions{log_, pipe[1]});
-        ::close(pipe[1]);
-        // Xvfb writes the display number once it takes connections.
-        std::string number;
-        pollfd wait{pipe[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&wait, 1, 30000) == 1 && ::read(pipe[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(pipe[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~TXvfb() {
-        StopProcessGroup(pid_);
-        std::error_code ignored;
-        fs::remove(log_, ignored);
-        fs::remove(log_ + ".xdotool", ignored);
-    }
-    TXvfb(const TXvfb&) = delete;
-    TXvfb& operator=(const TXvfb&) = delete;
-
-    const std::string& Display() const { return display_; }
-    std::string Log() const { return ReadTextFile(log_); }
-
-    // Runs xdotool on this display; its output, or nullopt when it failed or took too long.
-    std::optional<std::string> XdoTool(const std::string& arguments) const {
-        const std::string output = log_ + ".xdotool";
-        const std::string command = "DISPLAY=" + display_ + " timeout 30 /usr/bin/xdotool " +
-                                    arguments + " >" + output + " 2>&1";
-        const int status = std::system(command.c_str());
-        const std::string text = ReadTextFile(output);
-        if (status != 0) return std::nullopt;
-        return text;
-    }
-
-private:
-    std::string log_ = fs::temp_directory_path() / ("tovi-xvfb-" + std::to_string(::getpid()));
-    std::string display_;
-    pid_t pid_ = -1;
-};
+// Runs xdotool on the display; its output, or nullopt when it failed or took too long.
+std::optional<std::string> XdoTool(const TXvfbDisplay& x, const std::string& arguments) {
+    const std::string command =
+        "DISPLAY=" + x.Name() + " timeout 30 /usr/bin/xdotool " + arguments + " 2>&1";
+    FILE* output = ::popen(command.c_str(), "r");
+    if (!output) return std::nullopt;
+    std::string text;
+    char buffer[256];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, output))
+        text.append(buffer, n);
+    if (::pclose(output) != 0) return std::nullopt;
+    return text;
+}
 
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
@@ -259,32 +223,34 @@ class ProgramReplayRecording : public ProgramWavRecording,
                                public ::testing::WithParamInterface<TEnding> {};
 
 TEST_P(ProgramReplayRecording, EndsWithTheRecordingClosed) {
-    TXvfb x;
-    ASSERT_FALSE(x.Display().empty()) << x.Log();
+    TXvfbDisplay x(2048, 1200);
+    if (!x.Available()) GTEST_SKIP() << "no real display: " << x.Missing();
     TProgramRun run(ProgramExecutable());
     run.WriteFile("ToviV2_LastUsed.ini", Settings(device, ""));
     const std::string replay = (run.Folder() / "beacon.wav").string();
     const std::string copy = (run.Folder() / "copy.wav").string();
     run.WriteFile("beacon.wav", ToneWav(120));
-    run.Start({"-platform", "xcb"}, {{"DISPLAY", x.Display()}});
+    // The file dialogs keep their history in the run's folder, not in the user's.
+    run.Start({"-platform", "xcb"},
+              {{"DISPLAY", x.Name()}, {"XDG_CONFIG_HOME", run.Folder().string()}});
 
-    const auto window = x.XdoTool("search --sync --onlyvisible --name '^Tovi V2 - build'");
+    const auto window = XdoTool(x, "search --sync --onlyvisible --name '^Tovi V2 - build'");
     ASSERT_TRUE(window) << run.ErrorOutput();
     const std::string main = FirstLine(*window);
     // Each file chosen in the program's own dialog: the replay through Select Input, Open Wave
     // File (Ctrl+O), the recording through the "Rec" button.
     auto choose = [&](const std::string& title, const std::string& path) {
-        const auto dialog = x.XdoTool("search --sync --onlyvisible --name '^" + title + "$'");
+        const auto dialog = XdoTool(x, "search --sync --onlyvisible --name '^" + title + "$'");
         return dialog &&
-               x.XdoTool("windowfocus --sync " + FirstLine(*dialog) + " type --delay 20 '" + path +
-                         "'") &&
-               x.XdoTool("key Return");
+               XdoTool(x, "windowfocus --sync " + FirstLine(*dialog) + " type --delay 20 '" + path +
+                              "'") &&
+               XdoTool(x, "key Return");
     };
-    ASSERT_TRUE(x.XdoTool("windowfocus --sync " + main + " key ctrl+o"));
+    ASSERT_TRUE(XdoTool(x, "windowfocus --sync " + main + " key ctrl+o"));
     ASSERT_TRUE(choose("Open", replay)) << run.ErrorOutput();
-    ASSERT_TRUE(x.XdoTool("search --sync --onlyvisible --name 'Reading from'"));
+    ASSERT_TRUE(XdoTool(x, "search --sync --onlyvisible --name 'Reading from'"));
     ASSERT_TRUE(
-        x.XdoTool("mousemove --window " + main + " 30 " + std::to_string(RecKeyY) + " click 1"));
+        XdoTool(x, "mousemove --window " + main + " 30 " + std::to_string(RecKeyY) + " click 1"));
     ASSERT_TRUE(choose("Save As", copy)) << run.ErrorOutput();
 
     ASSERT_TRUE(WaitFor(
@@ -294,7 +260,7 @@ TEST_P(ProgramReplayRecording, EndsWithTheRecordingClosed) {
     if (GetParam() == TEnding::ExitButton) {
         // The Exit key sits at (1128, 548) of the window's client area, under the menu bar; the
         // screen is wide enough for the window where it is placed by default.
-        ASSERT_TRUE(x.XdoTool("mousemove --window " + main + " 1150 580 click 1"));
+        ASSERT_TRUE(XdoTool(x, "mousemove --window " + main + " 1150 580 click 1"));
     } else {
         run.Signal(SIGTERM);
     }

@@ -2,12 +2,10 @@
 
 #include "ProcessGroup.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <stdexcept>
 #include <unistd.h>
 #include <vector>
@@ -56,20 +54,11 @@ TFtpServer::~TFtpServer() {
 }
 
 void TFtpServer::WaitForPort(int output) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    std::string text;
-    while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd p{output, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) == 0)
-            throw std::runtime_error("the FTP server gave no port within 10 s:\n" + Log());
-        char buffer[256];
-        const ssize_t n = ::read(output, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw std::runtime_error("the FTP server ended at start:\n" + Log());
-        text.append(buffer, static_cast<size_t>(n));
-    }
+    const TChildLine line = ReadChildLine(output, 10s);
+    if (line.TimedOut)
+        throw std::runtime_error("the FTP server gave no port within 10 s:\n" + Log());
+    if (line.Ended) throw std::runtime_error("the FTP server ended at start:\n" + Log());
+    const std::string& text = line.Text;
     if (text.rfind("PORT ", 0) != 0 || (port_ = std::atoi(text.c_str() + 5)) <= 0)
         throw std::runtime_error("the FTP server said \"" + text + "\":\n" + Log());
 }

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -35,14 +34,10 @@ namespace {
 constexpr int ServerNames = 8;
 
 std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path candidate = fs::path(dir) / name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    throw std::runtime_error(name + " is not installed (scripts/setup installs jackd2)");
+    std::string found = FindInPath(name);
+    if (found.empty())
+        throw std::runtime_error(name + " is not installed (scripts/setup installs jackd2)");
+    return found;
 }
 
 std::string Quoted(const std::string& text) {

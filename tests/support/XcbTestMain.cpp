@@ -1,0 +1,43 @@
+// main() for the tests on a real display: starts an Xvfb of their own and makes the application
+// on it with the xcb platform, as a user's desktop runs the program. Where Xvfb is not
+// installed the application is made offscreen and every test skips, saying so.
+
+#include "Forms.h"
+#include "RealDisplay.h"
+#include "RuntimeFolder.h"
+#include "XvfbDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+std::string missing;
+}
+
+const std::string& RealDisplayMissing() {
+    return missing;
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Room for the main window and the spectrum window side by side, nothing covering either.
+    TXvfbDisplay display(2400, 1000);
+    if (display.Available()) {
+        setenv("DISPLAY", display.Name().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        missing = "no real display: " + display.Missing();
+        std::cerr << missing << "; the tests on a real display are skipped\n";
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    UsePrivateRuntimeFolder();
+    int result = 0;
+    {
+        TApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
