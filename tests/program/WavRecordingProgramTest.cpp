@@ -45,11 +45,11 @@ int FreeUdpPort() {
     return port;
 }
 
-// The sound card chosen, acquisition started at once (and so no split size asked for a
-// recording), the command listener on a free port; `more` adds its lines.
-std::string Settings(int device, const std::string& more) {
+// The sound card chosen, the command listener on a free port; `more` adds its lines. With
+// `autoRun`, acquisition starts at once and a recording asks for no split size.
+std::string Settings(int device, bool autoRun, const std::string& more) {
     std::ostringstream ini;
-    ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nAutoRun=1\n"
+    ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nAutoRun=" << autoRun << "\n"
         << "InCardNameW=" << InputA << "\nDevIdInvW=" << device << "\nIBoxIdW=0\n"
         << "QRSMode=5\nSpeed=2\nFRange=0\nVMId=800\nPortNumIn=" << FreeUdpPort() << "\n"
         << more;
@@ -115,7 +115,7 @@ protected:
 TEST_F(ProgramWavRecording, EachSynchronisedFileIsNamedLikeItsCaptureAndNoneIsWrittenAgain) {
     TProgramRun run(ProgramExecutable());
     run.WriteFile("ToviV2_LastUsed.ini",
-                  Settings(device, SyncSettings((run.Folder() / "grab").string())));
+                  Settings(device, true, SyncSettings((run.Folder() / "grab").string())));
     run.Start();
 
     // The size of each file as it grows: a file that a later capture began again would shrink.
@@ -226,7 +226,9 @@ TEST_P(ProgramReplayRecording, EndsWithTheRecordingClosed) {
     TXvfbDisplay x(2048, 1200);
     if (!x.Available()) GTEST_SKIP() << "no real display: " << x.Missing();
     TProgramRun run(ProgramExecutable());
-    run.WriteFile("ToviV2_LastUsed.ini", Settings(device, ""));
+    // The card is never started: the replay is all this test needs of acquisition, and a card
+    // stream stopped on a busy machine could end the program with an error of its own.
+    run.WriteFile("ToviV2_LastUsed.ini", Settings(device, false, ""));
     const std::string replay = (run.Folder() / "beacon.wav").string();
     const std::string copy = (run.Folder() / "copy.wav").string();
     run.WriteFile("beacon.wav", ToneWav(120));
@@ -252,6 +254,10 @@ TEST_P(ProgramReplayRecording, EndsWithTheRecordingClosed) {
     ASSERT_TRUE(
         XdoTool(x, "mousemove --window " + main + " 30 " + std::to_string(RecKeyY) + " click 1"));
     ASSERT_TRUE(choose("Save As", copy)) << run.ErrorOutput();
+    // Without AutoRun the recording asks for a split size; Cancel records one whole file.
+    const auto split = x.XdoTool("search --sync --onlyvisible --name '^Tovi V2$'");
+    ASSERT_TRUE(split) << run.ErrorOutput();
+    ASSERT_TRUE(x.XdoTool("windowfocus --sync " + FirstLine(*split) + " key Escape"));
 
     ASSERT_TRUE(WaitFor(
         [&] { return WavFiles(run.Folder())["copy.wav"].size > 44 + 4096 || !run.Running(); },

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -150,6 +151,16 @@ void TSoundRig::StartServer() {
 }
 
 bool TSoundRig::ServerAnswers(const std::string& name) {
+    // A probe that finds no server yet is what the wait expects: libjack's five lines about
+    // it, each time, would bury a failing test's own report in its output.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    struct TRestoreMessages {
+        ~TRestoreMessages() {
+            jack_set_error_function([](const char* text) { std::fprintf(stderr, "%s\n", text); });
+            jack_set_info_function([](const char* text) { std::fprintf(stderr, "%s\n", text); });
+        }
+    } restore;
     jack_status_t jackStatus{};
     jack_client_t* client = jack_client_open(
         "tovi-rig-probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
