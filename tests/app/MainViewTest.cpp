@@ -474,7 +474,9 @@ TEST_F(MainView, GrabberStatusTextsAndColours) {
     for (const auto& c : cases) {
         (form->*c.item)->Click();
         EXPECT_EQ(form->LGrabber->Caption(), c.text);
-        if (*c.text) EXPECT_EQ(form->LGrabber->Font->Color(), c.colour);
+        if (*c.text) {
+            EXPECT_EQ(form->LGrabber->Font->Color(), c.colour);
+        }
         EXPECT_EQ(form->GrStatus, c.status);
         EXPECT_TRUE((form->*c.item)->Checked());
     }

@@ -73,7 +73,9 @@ TEST_F(SpectrumWindow, TheTraceFollowsTheLevelsByItsFormula) {
     FSpectrum->UpdateSpectrum(300, 0, 1000, 1000);
     for (int i = 0; i + 1 < 300; ++i) {
         const int y = TFSpectrum::TraceY((i * 7) % 256, 550);
-        if (y < 550) EXPECT_EQ(Pixel(i, y), White) << "point " << i;
+        if (y < 550) {
+            EXPECT_EQ(Pixel(i, y), White) << "point " << i;
+        }
     }
     EXPECT_EQ(Count(300, 0, 1024, 550, White), 0) << "nothing right of the last point";
 }
@@ -215,7 +217,9 @@ TEST_F(SpectrumWindow, ResizeSetsTheWidthAndSpanAndTheGridKeepsItsFirstHeight) {
     EXPECT_EQ(Pixel(500, TFSpectrum::TraceY(255, 400)), White);
     const auto lines = TFSpectrum::GridLines(main->Waterfall.ScaleVal, grid);
     for (const auto& line : lines)
-        if (line.y < 400) EXPECT_GT(Count(0, line.y, 1024, line.y + 1, Silver), 0) << line.y;
+        if (line.y < 400) {
+            EXPECT_GT(Count(0, line.y, 1024, line.y + 1, Silver), 0) << line.y;
+        }
     FSpectrum->WF->Height = 550;
     FSpectrum->ResizeSpectrum(1024, 0, 1000);
 }

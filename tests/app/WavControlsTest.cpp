@@ -206,7 +206,9 @@ TEST_F(WavControls, TheSplitPromptTakesSizesWithinItsLimits) {
             EXPECT_EQ(asked[k + 1].value, c.shown[k]);
         }
         EXPECT_EQ(SplitRecording.load(), c.split);
-        if (c.split) EXPECT_EQ(SplitLimit, c.limit);
+        if (c.split) {
+            EXPECT_EQ(SplitLimit, c.limit);
+        }
         EXPECT_EQ(form->RecordPath, dir + "/" + c.file);
         EXPECT_EQ(form->RecordBase, dir + "/night");
         EXPECT_EQ(form->WavState.load(), 2);
@@ -608,7 +610,9 @@ TEST_F(WavControls, ASplitRecordingWritesFilesOfTheChosenSize) {
         SCOPED_TRACE(files[k]);
         const WavHeader h = HeaderOf(files[k]);
         // The next file is begun as soon as one is full, so the last may hold nothing yet.
-        if (k + 1 < files.size()) EXPECT_EQ(h.data, 102400u);
+        if (k + 1 < files.size()) {
+            EXPECT_EQ(h.data, 102400u);
+        }
         EXPECT_LE(h.data, 102400u);
         EXPECT_EQ(h.riff, h.data + 36);
         EXPECT_EQ(h.fileSize, h.data + 44u);

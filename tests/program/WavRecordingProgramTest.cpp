@@ -255,9 +255,9 @@ TEST_P(ProgramReplayRecording, EndsWithTheRecordingClosed) {
         XdoTool(x, "mousemove --window " + main + " 30 " + std::to_string(RecKeyY) + " click 1"));
     ASSERT_TRUE(choose("Save As", copy)) << run.ErrorOutput();
     // Without AutoRun the recording asks for a split size; Cancel records one whole file.
-    const auto split = x.XdoTool("search --sync --onlyvisible --name '^Tovi V2$'");
+    const auto split = XdoTool(x, "search --sync --onlyvisible --name '^Tovi V2$'");
     ASSERT_TRUE(split) << run.ErrorOutput();
-    ASSERT_TRUE(x.XdoTool("windowfocus --sync " + FirstLine(*split) + " key Escape"));
+    ASSERT_TRUE(XdoTool(x, "windowfocus --sync " + FirstLine(*split) + " key Escape"));
 
     ASSERT_TRUE(WaitFor(
         [&] { return WavFiles(run.Folder())["copy.wav"].size > 44 + 4096 || !run.Running(); },

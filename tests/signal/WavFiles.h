@@ -56,7 +56,7 @@ struct WavSpec {
     unsigned blockAlign = 2;
     unsigned channels = 1;
     std::uint32_t fmtSize = 16;
-    std::vector<std::pair<std::string, Bytes>> chunksBeforeData; // id and content
+    std::vector<std::pair<std::string, Bytes>> chunksBeforeData{}; // id and content
     Bytes samples;                                               // the data chunk's content
     long long dataSize = -1;                                     // -1: the samples' length
 };
