@@ -266,6 +266,7 @@ void TCaptSetup::AutoStartClick(TObject*) {
     TMainForm* main = MainWindow();
     main->AutoCapt = AutoStart->Checked;
     main->Capturing = AutoStart->Checked;
+    main->ShowCapturing();
 }
 
 void TCaptSetup::AutoStartSynchClick(TObject*) {

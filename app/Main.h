@@ -390,6 +390,9 @@ public:
     void CaptStopClick(TObject* Sender);
     void CaptureNowClick(TObject* Sender);
     void CaptLedClick(TObject* Sender);
+    // Capturing changed (by the menu, the LED, a start or stop, or the setup's auto-start
+    // box): the LED, its label and the Start and Stop items show it.
+    void ShowCapturing();
     bool CaptureScreen();
     void ResizeCaptBitmap();
     void FTPSetupClick(TObject* Sender);
