@@ -135,12 +135,7 @@ void TFSpectrum::UpdateSpectrum(int n, float start, float stop, double peak) {
     TMainForm* main = MainWindow();
     if (!main) return;
     n_ = std::clamp(n, 0, TMainFormState::MaxLinePoints);
-    if (start != hscStart_ || stop != hscStop_) {
-        hscStart_ = start;
-        hscStop_ = stop;
-        HSC->StartVal = start;
-        HSC->StopVal = stop;
-    }
+    ShowSpan(start, stop);
 
     const int height = WF->Height;
     points_.resize(std::size_t(n_));
@@ -153,6 +148,19 @@ void TFSpectrum::UpdateSpectrum(int n, float start, float stop, double peak) {
     PK->Text = SPrintf("Peak %10.7g Hz", peak);
     RPK->Text = SPrintf("(%12.9g kHz)", (peak + ShiftFreq) / 1000);
     RenderSpectrum();
+}
+
+void TFSpectrum::ShowSpan(float start, float stop) {
+    // The ruler reads as the main window's ruler and the read-outs do: with the calibration
+    // offset added.
+    const TMainForm* main = MainWindow();
+    const double offset = main ? main->RulerBiasInUse() : 0;
+    const float first = float(start + offset), last = float(stop + offset);
+    if (first == hscStart_ && last == hscStop_) return;
+    hscStart_ = first;
+    hscStop_ = last;
+    HSC->StartVal = first;
+    HSC->StopVal = last;
 }
 
 void TFSpectrum::RenderSpectrum() {
@@ -185,7 +193,7 @@ void TFSpectrum::RenderSpectrum() {
 
 void TFSpectrum::DrawCursorReadout(int x, int y) {
     TMainForm* main = MainWindow();
-    const double f = x * main->BinWidth + main->DisplayStart + main->HRulerBias;
+    const double f = x * main->BinWidth + main->DisplayStart + main->RulerBiasInUse();
     const std::string text = SPrintf("%12.9g kHz", (f + ShiftFreq) / 1000);
     const int px = std::min(std::max(WF->Left + 0, x + 10), WF->Left + WF->Width - ReadoutWidth);
     const int py = std::min(std::max(WF->Top + 0, y - 25), WF->Top + WF->Height - ReadoutHeight);
@@ -210,8 +218,7 @@ void TFSpectrum::ResizeSpectrum(int n, float start, float stop) {
     ClientWidth = n;
     WF->Width = n;
     HSC->Width = n;
-    HSC->StartVal = start;
-    HSC->StopVal = stop;
+    ShowSpan(start, stop);
     drawRect_ = TRect(0, 0, WF->Width, WF->Height);
     drawing_ = std::make_unique<TBitmap>();
     drawing_->SetSize(WF->Width, WF->Height);
