@@ -91,6 +91,7 @@ private:
     int gridHeight_ = 0;
 
     static constexpr int ReadoutWidth = 80, ReadoutHeight = 15;
+    static constexpr int WaitLeft = 408;
 };
 
 extern TFSpectrum* FSpectrum;
