@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "File_io.h"
 #include "Main.h"
+#include "ProgramControls.h"
 #include "SlideBar.h"
 #include "StdCtrls.h"
 
@@ -48,39 +49,42 @@ TCaptSetup::TCaptSetup(TComponent* AOwner) : TForm(AOwner) {
     BorderIcons = TBorderIcons() << biSystemMenu;
     Position = poMainFormCenter;
     ClientWidth = 470;
-    ClientHeight = 420;
+    ClientHeight = 376;
     OnShow = Handler(this, &TCaptSetup::FormShow);
 
-    Text(this, this, 16, 14, "Current prefix");
-    FName = Place<TEdit>(this, this, 16, 32, 350, 21);
+    // The prefix across the top; under it the interval and the count on the left, the time a
+    // screen takes on the right; then the formats on the left beside the JPEG quality (its
+    // slider at 250,111); the naming choices, the automatic starts and the status below.
+    Text(this, this, 16, 8, "Current prefix");
+    FName = Place<TEdit>(this, this, 16, 26, 350, 21);
     FName->ReadOnly = true;
-    ChgPrefix = Place<TButton>(this, this, 380, 30, 75, 25);
+    ChgPrefix = Place<TButton>(this, this, 376, 24, 80, 25);
     ChgPrefix->Caption = "Change";
     ChgPrefix->OnClick = Handler(this, &TCaptSetup::ChgPrefixClick);
 
-    Text(this, this, 16, 68, "Interval in seconds ?");
-    Intv = Place<TEdit>(this, this, 150, 64, 60, 21);
+    Text(this, this, 16, 62, "Interval in seconds ?");
+    Intv = Place<TEdit>(this, this, 150, 58, 60, 21);
     Intv->Text = "12345";
     Intv->OnKeyPress = Handler(this, &TCaptSetup::IntvKeyPress);
-    Text(this, this, 230, 60, "With the current parameters, the");
-    Text(this, this, 230, 78, "screen fills every ");
-    ScreenFull = Place<TEdit>(this, this, 330, 74, 60, 21);
+    Text(this, this, 230, 52, "With the current parameters, the");
+    Text(this, this, 230, 71, "screen fills every ");
+    ScreenFull = Place<TEdit>(this, this, 336, 67, 60, 21);
     ScreenFull->ReadOnly = true;
     ScreenFull->Text = "0";
-    Text(this, this, 396, 78, "seconds");
+    Text(this, this, 402, 71, "seconds");
 
-    Text(this, this, 16, 102, "Captured so far ");
-    SoFar = Place<TEdit>(this, this, 150, 98, 60, 21);
+    Text(this, this, 16, 88, "Captured so far ");
+    SoFar = Place<TEdit>(this, this, 150, 84, 60, 21);
     SoFar->ReadOnly = true;
     SoFar->Text = "0";
 
-    LFormat = Place<TGroupBox>(this, this, 16, 130, 200, 80);
+    LFormat = Place<TGroupBox>(this, this, 16, 114, 200, 64);
     LFormat->Caption = "File Format";
     const char* formats[4] = {"JPEG", "BMP", "PNG", "GIF"};
     TRadioButton** buttons[4] = {&BJpeg, &BBmp, &BPng, &BGif};
     for (int i = 0; i < 4; ++i) {
         *buttons[i] =
-            Place<TRadioButton>(LFormat, this, 12 + (i % 2) * 90, 22 + (i / 2) * 24, 80, 17);
+            Place<TRadioButton>(LFormat, this, 12 + (i % 2) * 90, 18 + (i / 2) * 22, 80, 17);
         (*buttons[i])->Caption = formats[i];
     }
     BJpeg->Checked = true;
@@ -89,46 +93,41 @@ TCaptSetup::TCaptSetup(TComponent* AOwner) : TForm(AOwner) {
     BPng->OnClick = Handler(this, &TCaptSetup::BPngClick);
     BGif->OnClick = Handler(this, &TCaptSetup::BGifClick);
 
-    LJPGQuality = Text(this, this, 250, 132, "JPEG quality");
-    JPGQuality = Place<TSlideBar>(this, this, 240, 150, 210, 36);
-    JPGQuality->Min = 0;
-    JPGQuality->Max = 100;
-    JPGQuality->Position = 30;
-    JPGQuality->Orientation = orHorizontal;
-    JPGQuality->Frequency = 5;
-    JPGQuality->StepPage = 9;
+    LJPGQuality = Text(this, this, 250, 94, "JPEG quality");
+    JPGQuality = program_controls::MakeJPGQuality(this);
     JPGQuality->OnChange = Handler(this, &TCaptSetup::JPGQualityChange);
-    LSmaller = Text(this, this, 240, 190, "Smaller");
-    LBetter = Text(this, this, 410, 190, "Better");
+    LSmaller = Text(this, this, 250, 130, "Smaller");
+    LBetter = Text(this, this, 250, 130, "Better");
+    LBetter->Left = JPGQuality->Left + JPGQuality->Width - LBetter->Width; // under the slider's end
 
-    Text(this, this, 16, 226, "Lock the sequence number ?");
-    LockYes = Box(this, this, 220, 224, 60, "Yes");
-    LockNo = Box(this, this, 290, 224, 60, "No");
+    Text(this, this, 16, 194, "Lock the sequence number ?");
+    LockYes = Box(this, this, 232, 192, 60, "Yes");
+    LockNo = Box(this, this, 302, 192, 60, "No");
     LockNo->Checked = true;
     LockYes->OnClick = Handler(this, &TCaptSetup::LockYesClick);
     LockNo->OnClick = Handler(this, &TCaptSetup::LockNoClick);
 
-    Text(this, this, 16, 252, "Use sequence Nr. or Time Stamp ?");
-    UseSeq = Box(this, this, 220, 250, 110, "Sequence Nr.");
-    UseTS = Box(this, this, 340, 250, 110, "Time Stamp");
+    Text(this, this, 16, 220, "Use sequence Nr. or Time Stamp ?");
+    UseSeq = Box(this, this, 232, 218, 110, "Sequence Nr.");
+    UseTS = Box(this, this, 352, 218, 110, "Time Stamp");
     UseSeq->Checked = true;
     UseSeq->OnClick = Handler(this, &TCaptSetup::UseSeqClick);
     UseTS->OnClick = Handler(this, &TCaptSetup::UseTSClick);
 
     AutoStart =
-        Box(this, this, 16, 284, 440, "Auto start capture with current settings when program runs");
+        Box(this, this, 16, 250, 440, "Auto start capture with current settings when program runs");
     AutoStart->OnClick = Handler(this, &TCaptSetup::AutoStartClick);
-    AutoStartSynch = Box(this, this, 16, 308, 440, "Auto start Synch mode when start capturing");
+    AutoStartSynch = Box(this, this, 16, 274, 440, "Auto start Synch mode when start capturing");
     AutoStartSynch->OnClick = Handler(this, &TCaptSetup::AutoStartSynchClick);
 
-    LCaptStatus = Text(this, this, 16, 340, "");
+    LCaptStatus = Text(this, this, 16, 304, "");
 
-    OKBtn = Place<TButton>(this, this, 270, 376, 85, 27);
+    OKBtn = Place<TButton>(this, this, 270, 334, 85, 27);
     OKBtn->Caption = "OK";
     OKBtn->Default = true;
     OKBtn->ModalResult = mrOk;
     OKBtn->OnClick = Handler(this, &TCaptSetup::OKBtnClick);
-    CancelBtn = Place<TButton>(this, this, 365, 376, 85, 27);
+    CancelBtn = Place<TButton>(this, this, 365, 334, 85, 27);
     CancelBtn->Caption = "Cancel";
     CancelBtn->Cancel = true;
     CancelBtn->ModalResult = mrCancel;
@@ -266,6 +265,7 @@ void TCaptSetup::AutoStartClick(TObject*) {
     TMainForm* main = MainWindow();
     main->AutoCapt = AutoStart->Checked;
     main->Capturing = AutoStart->Checked;
+    main->ShowCapturing();
 }
 
 void TCaptSetup::AutoStartSynchClick(TObject*) {

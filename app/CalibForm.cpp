@@ -89,16 +89,19 @@ TCalibDlg::TCalibDlg(TComponent* AOwner) : TForm(AOwner) {
         Memo1->Lines->Add(line);
     Memo1->OnKeyPress = Handler(this, &TCalibDlg::Memo1KeyPress);
 
-    FReal = Place<TEdit>(this, 40, 282, 100, 21);
+    // Three columns, each field under its label, the labels a word's width and more apart.
+    constexpr int Columns[3] = {24, 152, 280};
+    constexpr int FieldWidth = 112;
+    FReal = Place<TEdit>(this, Columns[0], 282, FieldWidth, 21);
     FReal->Text = "1000";
     FReal->OnKeyPress = Handler(this, &TCalibDlg::FRealKeyPress);
-    FDisplayed = Place<TEdit>(this, 160, 282, 100, 21);
+    FDisplayed = Place<TEdit>(this, Columns[1], 282, FieldWidth, 21);
     FDisplayed->Text = "1000";
     FDisplayed->OnKeyPress = Handler(this, &TCalibDlg::FDisplayedKeyPress);
-    LFReal = FieldLabel(this, 40, 264, "Measured frequency");
-    LFDisp = FieldLabel(this, 160, 264, "Displayed frequency");
-    LOffset = FieldLabel(this, 280, 264, "Offset");
-    FOffset = Place<TEdit>(this, 280, 282, 100, 21);
+    LFReal = FieldLabel(this, Columns[0], 264, "Measured frequency");
+    LFDisp = FieldLabel(this, Columns[1], 264, "Displayed frequency");
+    LOffset = FieldLabel(this, Columns[2], 264, "Offset");
+    FOffset = Place<TEdit>(this, Columns[2], 282, FieldWidth, 21);
     FOffset->Text = "0";
     FOffset->OnKeyPress = Handler(this, &TCalibDlg::FOffsetKeyPress);
 

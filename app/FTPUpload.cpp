@@ -3,6 +3,7 @@
 #include "DoFTPWork.h"
 #include "FreeButton.h"
 #include "Main.h"
+#include "ProgramControls.h"
 #include "StdCtrls.h"
 
 #include <QApplication>
@@ -50,11 +51,12 @@ TFTPForm::TFTPForm(TComponent* AOwner) : TForm(AOwner) {
     OnShow = Handler(this, &TFTPForm::FormShow);
     RefusalBeep = [] { QApplication::beep(); };
 
-    ServerAddr = Field(this, 16, "FTP Server address", "a host name or a dotted IPv4 address");
-    UserName = Field(this, 44, "User Name", "the user account you use to login to the server");
-    Password = Field(this, 72, "Password", "it won't be shown in clear");
+    // The four fields above the row of the two buttons (at y 121).
+    ServerAddr = Field(this, 10, "FTP Server address", "a host name or a dotted IPv4 address");
+    UserName = Field(this, 36, "User Name", "the user account you use to login to the server");
+    Password = Field(this, 62, "Password", "it won't be shown in clear");
     Password->PasswordChar = '*';
-    Directory = Field(this, 100, "Directory", "the remote directory where to upload files");
+    Directory = Field(this, 88, "Directory", "the remote directory where to upload files");
 
     ServerAddr->OnEnter = Handler(this, &TFTPForm::ServerAddrEnter);
     ServerAddr->OnExit = Handler(this, &TFTPForm::ServerAddrExit);
@@ -71,29 +73,27 @@ TFTPForm::TFTPForm(TComponent* AOwner) : TForm(AOwner) {
 
     AutoActivate = new TCheckBox(this);
     AutoActivate->Parent = this;
-    AutoActivate->SetBounds(16, 134, 300, 17);
+    AutoActivate->SetBounds(16, 158, 300, 17);
     AutoActivate->Caption = "Auto enable upload at program startup";
     AutoActivate->OnClick = Handler(this, &TFTPForm::AutoActivateClick);
 
-    Activate = new TFreeButton(this);
-    Activate->Parent = this;
-    Activate->SetBounds(330, 128, 130, 28);
-    Activate->Caption = "Enable upload";
+    // Around their faces the buttons show their face colour again.
+    constexpr TColor Face = 15193806;
+    Activate = program_controls::MakeDialogButton(this, 148, 121, 137, "Enable upload", Face);
+    Activate->Cursor = crHandPoint;
     Activate->OnClick = Handler(this, &TFTPForm::ActivateClick);
-    LUpload = Text(this, 470, 135, "Upload is disabled");
+    LUpload = Text(this, 300, 127, "Upload is disabled");
 
-    Text(this, 16, 166, "Server messages");
+    Text(this, 16, 186, "Server messages");
     Messages = new TRichEdit(this);
     Messages->Parent = this;
-    Messages->SetBounds(16, 184, 608, 186);
+    Messages->SetBounds(16, 204, 608, 200);
     Messages->ReadOnly = true;
     Messages->ScrollBars = ssVertical;
     Messages->Anchors = TAnchors() << akLeft << akTop << akRight << akBottom;
 
-    Done = new TFreeButton(this);
-    Done->Parent = this;
-    Done->SetBounds(270, 380, 100, 28);
-    Done->Caption = "Close";
+    Done = program_controls::MakeDialogButton(this, 512, 121, 69, "Close", Face);
+    Done->Cursor = crHandPoint;
     Done->OnClick = Handler(this, &TFTPForm::DoneClick);
 }
 

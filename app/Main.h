@@ -390,6 +390,9 @@ public:
     void CaptStopClick(TObject* Sender);
     void CaptureNowClick(TObject* Sender);
     void CaptLedClick(TObject* Sender);
+    // Capturing changed (by the menu, the LED, a start or stop, or the setup's auto-start
+    // box): the LED, its label and the Start and Stop items show it.
+    void ShowCapturing();
     bool CaptureScreen();
     void ResizeCaptBitmap();
     void FTPSetupClick(TObject* Sender);
@@ -445,6 +448,11 @@ public:
     int PrevReadoutGramPos[2] = {0, 0};
     std::string ReadoutText;
     double HRulerBias = 0, VRulerBias = 0;
+    // The calibration offset of the ruler in use, which the frequency read-outs add: the
+    // horizontal ruler's in band view, else the vertical one's.
+    double RulerBiasInUse() const { return HVStyle == 'V' ? HRulerBias : VRulerBias; }
+    // The spectrum window's ruler shows the span of the ruler in use again (unless paused).
+    void ShowSpectrumSpan();
     // The program is moving FSlider itself: its change handler does nothing.
     bool SliderSetting = false;
     // The capture prefix's own file name (the last part of CaptFile).

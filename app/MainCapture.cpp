@@ -36,26 +36,28 @@ void TMainForm::CapSetupClick(TObject*) {
 void TMainForm::CaptStartClick(TObject*) {
     if (!CaptStart->Enabled) return;
     Capturing = true;
-    CaptStart->Enabled = false;
-    CaptStop->Enabled = true;
+    ShowCapturing();
     if (AutoSync) {
         SaveWavSyncClick(this);
     } else {
         SaveSync->Visible = true;
         LSaveSync->Visible = true;
     }
-    CaptLed->Value = true;
-    LCapt->Caption = "Capture ON";
 }
 
 void TMainForm::CaptStopClick(TObject*) {
     if (!CaptStop->Enabled) return;
     Capturing = false;
-    CaptStart->Enabled = true;
-    CaptStop->Enabled = false;
-    CaptLed->Value = false;
-    LCapt->Caption = "Capture OFF";
+    ShowCapturing();
     if (SyncWavSave && BStop->Visible) BStopClick(this);
+}
+
+void TMainForm::ShowCapturing() {
+    CaptLed->Value = Capturing;
+    LCapt->Caption = Capturing ? "Capture ON" : "Capture OFF";
+    // The LED switches through these: Stop while capturing, Start once the capture is set up.
+    CaptStop->Enabled = Capturing;
+    CaptStart->Enabled = !Capturing && CaptSet;
 }
 
 void TMainForm::CaptLedClick(TObject*) {

@@ -19,6 +19,8 @@
 #include "ThdTimer.h"
 #include "VexButt.h"
 
+#include <algorithm>
+
 namespace {
 
 using program_controls::MakeOn;
@@ -232,7 +234,9 @@ void TMainForm::CreateControls() {
     LCapt = MakeLabel(this, 410, 533, "Capture OFF");
     LCapt->Enabled = false;
     LCapt->Cursor = crHandPoint;
-    LCaptint = MakeLabel(this, 410, 552, "Capture interval NOT SET");
+    // Left of the capture state, so that "Capture interval 99999 seconds" ends clear of the
+    // bin size beside it (and clear of the grabber status on its left).
+    LCaptint = MakeLabel(this, 380, 552, "Capture interval NOT SET");
 
     LPeak = MakeLabel(this, 580, 516, "", ReadoutColor);
     LTicks = MakeLabel(this, 580, 534, "");
@@ -271,6 +275,12 @@ void TMainForm::CreateControls() {
         l->Color = clBlack;
         l->Enabled = false;
     }
+    // Without the narrow face the hint is wider and higher than its panel: the panel grows to
+    // hold it.
+    DelPanel->SetBounds(
+        DelPanel->Left, DelPanel->Top,
+        std::max(DelPanel->Width(), LDel1->Left + std::max(LDel1->Width(), LDel2->Width()) + 4),
+        std::max(DelPanel->Height(), LDel2->Top + LDel2->Height()));
 
     AvgCombo = MakeOn<TComboBox>(this, 480, 60, 150, 22);
     AvgCombo->Style = csDropDownList;

@@ -298,7 +298,10 @@ void TMainForm::CalibClick(TObject*) {
         reset = true;
     if (result != mrOk) {
         // A Reset zeroed the offsets in use: the rulers show them so, whatever came after.
-        if (reset) ApplyRulerBiases();
+        if (reset) {
+            ApplyRulerBiases();
+            ShowSpectrumSpan();
+        }
         return;
     }
     VRulerBias = HOffset;
@@ -313,6 +316,13 @@ void TMainForm::CalibClick(TObject*) {
     VFreq->StopVal = GramHeight * BinWidth + VFInizio;
     HFreq->Refresh();
     VFreq->Refresh();
+    ShowSpectrumSpan();
+}
+
+void TMainForm::ShowSpectrumSpan() {
+    if (!FSpectrum || FSpectrum->Paused()) return;
+    TScaleRuler* ruler = BandView ? static_cast<TScaleRuler*>(HFreq) : VFreq;
+    FSpectrum->ShowSpan(float(ruler->StartVal), float(ruler->StopVal));
 }
 
 void TMainForm::ApplyRulerBiases() {

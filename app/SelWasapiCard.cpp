@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "FreeButton.h"
 #include "MainState.h"
+#include "ProgramControls.h"
 #include "Wasapi.h"
 
 #include <QWidget>
@@ -44,18 +45,6 @@ TLabel* MakeLabel(TWinControl* parent, const std::string& caption, int left, int
     return label;
 }
 
-TFreeButton* MakeButton(TWinControl* parent, const std::string& caption, int left, TColor text) {
-    auto* button = new TFreeButton(parent);
-    button->Parent = parent;
-    button->SetBounds(left, 348, 100, 32);
-    button->CustomColor = ccSapphire;
-    button->Caption = caption;
-    button->Font->Name = "Tahoma";
-    button->Font->Size = 10;
-    button->Font->Color = text;
-    return button;
-}
-
 } // namespace
 
 TSelWasapiCardForm::TSelWasapiCardForm(TComponent* AOwner) : TForm(AOwner) {
@@ -82,9 +71,10 @@ TSelWasapiCardForm::TSelWasapiCardForm(TComponent* AOwner) : TForm(AOwner) {
     CardInBox->OnClick = [this](TObject* s) { CardInBoxClick(s); };
     CardInBox->OnDblClick = [this](TObject* s) { CardInBoxDblClick(s); };
 
-    OkButt = MakeButton(Panel, "OK", 96, clBlack);
+    OkButt = program_controls::MakeDialogButton(Panel, 79, 366, 87, "OK");
     OkButt->OnClick = [this](TObject* s) { OkButtClick(s); };
-    CancButt = MakeButton(Panel, "Cancel", 237, clGray);
+    CancButt = program_controls::MakeDialogButton(Panel, 267, 366, 87, "Cancel");
+    CancButt->Font->Color = clGray;
     CancButt->OnClick = [this](TObject* s) { CancButtClick(s); };
 
     OnShow = [this](TObject* s) { FormShow(s); };

@@ -37,7 +37,7 @@ TFSpectrum::TFSpectrum(TComponent* AOwner) : TForm(AOwner) {
 
     Wait = new TDRLabel(this);
     Wait->Parent = this;
-    Wait->SetBounds(408, 154, 0, 0);
+    Wait->SetBounds(WaitLeft, 154, 0, 0);
     Wait->Transparent = true;
     Wait->Font->Name = "Segoe UI";
     Wait->Font->Height = -21;
@@ -135,12 +135,7 @@ void TFSpectrum::UpdateSpectrum(int n, float start, float stop, double peak) {
     TMainForm* main = MainWindow();
     if (!main) return;
     n_ = std::clamp(n, 0, TMainFormState::MaxLinePoints);
-    if (start != hscStart_ || stop != hscStop_) {
-        hscStart_ = start;
-        hscStop_ = stop;
-        HSC->StartVal = start;
-        HSC->StopVal = stop;
-    }
+    ShowSpan(start, stop);
 
     const int height = WF->Height;
     points_.resize(std::size_t(n_));
@@ -155,6 +150,19 @@ void TFSpectrum::UpdateSpectrum(int n, float start, float stop, double peak) {
     RenderSpectrum();
 }
 
+void TFSpectrum::ShowSpan(float start, float stop) {
+    // The ruler reads as the main window's ruler and the read-outs do: with the calibration
+    // offset added.
+    const TMainForm* main = MainWindow();
+    const double offset = main ? main->RulerBiasInUse() : 0;
+    const float first = float(start + offset), last = float(stop + offset);
+    if (first == hscStart_ && last == hscStop_) return;
+    hscStart_ = first;
+    hscStop_ = last;
+    HSC->StartVal = first;
+    HSC->StopVal = last;
+}
+
 void TFSpectrum::RenderSpectrum() {
     // The grid keeps the height of the first rendering.
     if (gridHeight_ == 0) gridHeight_ = WF->Height;
@@ -167,8 +175,16 @@ void TFSpectrum::RenderSpectrum() {
     c->Pen->Style = psDot;
     c->Pen->Color = clSilver;
     c->Pen->Width = 1;
+    // The lines go upward; a label that would overwrite the one written below it, or run off
+    // the top, is left out (its line is drawn all the same).
+    int labelsFrom = drawRect_.Bottom;
     for (const GridLine& line : GridLines(main->Waterfall.ScaleVal, gridHeight_)) {
-        c->TextOut(0, line.y - 15, SPrintf("%d dB", line.dB));
+        const std::string label = SPrintf("%d dB", line.dB);
+        const int top = line.y - 15;
+        if (top >= 0 && top + c->TextHeight(label) <= labelsFrom) {
+            c->TextOut(0, top, label);
+            labelsFrom = top;
+        }
         c->MoveTo(0, line.y);
         c->LineTo(WF->Width - 1, line.y);
     }
@@ -185,15 +201,21 @@ void TFSpectrum::RenderSpectrum() {
 
 void TFSpectrum::DrawCursorReadout(int x, int y) {
     TMainForm* main = MainWindow();
-    const double f = x * main->BinWidth + main->DisplayStart + main->HRulerBias;
+    const double f = x * main->BinWidth + main->DisplayStart + main->RulerBiasInUse();
     const std::string text = SPrintf("%12.9g kHz", (f + ShiftFreq) / 1000);
-    const int px = std::min(std::max(WF->Left + 0, x + 10), WF->Left + WF->Width - ReadoutWidth);
-    const int py = std::min(std::max(WF->Top + 0, y - 25), WF->Top + WF->Height - ReadoutHeight);
-    // The first columns would put the box against the left edge: no read-out there.
-    if (px <= 10) return;
     TCanvas* c = drawing_->Canvas;
-    c->Font->Color = clYellow;
     c->Font->Size = 11;
+    // The box grows to its text, which stays whole against the right and bottom edges.
+    const int width = std::max(ReadoutWidth, c->TextWidth(text));
+    const int height = std::max(ReadoutHeight, c->TextHeight(text));
+    const int px = std::min(std::max(WF->Left + 0, x + 10), WF->Left + WF->Width - width);
+    const int py = std::min(std::max(WF->Top + 0, y - 25), WF->Top + WF->Height - height);
+    // The first columns would put the box against the left edge: no read-out there.
+    if (px <= 10) {
+        c->Font->Size = 10;
+        return;
+    }
+    c->Font->Color = clYellow;
     c->TextOut(px, py, text);
     c->Font->Color = LabelColor;
     c->Font->Size = 10;
@@ -210,8 +232,11 @@ void TFSpectrum::ResizeSpectrum(int n, float start, float stop) {
     ClientWidth = n;
     WF->Width = n;
     HSC->Width = n;
-    HSC->StartVal = start;
-    HSC->StopVal = stop;
+    // "Waiting for the first FFT" keeps its place while the window is wide enough, and is
+    // centred in a narrower one.
+    const int waitWidth = Wait->Width;
+    Wait->Left = n >= WaitLeft + waitWidth ? WaitLeft : std::max(0, (n - waitWidth) / 2);
+    ShowSpan(start, stop);
     drawRect_ = TRect(0, 0, WF->Width, WF->Height);
     drawing_ = std::make_unique<TBitmap>();
     drawing_->SetSize(WF->Width, WF->Height);

@@ -35,6 +35,9 @@ public:
     void UpdateSpectrum(int n, float start, float stop, double peak);
     // A new point count and span.
     void ResizeSpectrum(int n, float start, float stop);
+    // The span of the main window's ruler in use, shown on the ruler under the trace with the
+    // calibration offset that ruler adds to its labels.
+    void ShowSpan(float start, float stop);
 
     void BPauseClick(TObject* Sender);
     void BGrabClick(TObject* Sender);
@@ -88,6 +91,7 @@ private:
     int gridHeight_ = 0;
 
     static constexpr int ReadoutWidth = 80, ReadoutHeight = 15;
+    static constexpr int WaitLeft = 408;
 };
 
 extern TFSpectrum* FSpectrum;

@@ -148,7 +148,10 @@ void PaintRuler(TCanvas& c, int W, int H, TColor color, RulerEdge edge,
             ly = at - 10;
             break;
         }
-        if (t.labelled) {
+        // A label that the ruler's ends would cut is left out, its tick kept: cut short, "1500"
+        // would read as "150".
+        if (t.labelled && lx >= 0 && ly >= 0 && lx + c.TextWidth(t.label) <= W &&
+            ly + c.TextHeight(t.label) <= H) {
             c.Brush->Color = color;
             c.TextOut(lx, ly, t.label);
         }

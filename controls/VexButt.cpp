@@ -1,5 +1,6 @@
 #include "VexButt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +11,8 @@ namespace {
 constexpr int kScreenFontAveCharWidth = 7;
 
 constexpr int kButtonHeight = 22;
+// The face inside the transparent frame, with a pixel of its own left clear around a caption.
+constexpr int kFaceMargin = 2;
 
 // The platform's 96 pixels per inch, across and down, whichever way they are asked for.
 int pixelsPerInch(int /*useLogPixels*/) {
@@ -121,8 +124,12 @@ void TVexButt::Paint() {
     wc->Brush->Style = bsClear;
     wc->Font->Assign(*FCaptionFont);
     wc->Font->Color = FDown ? FFontColorON : FFontColorOFF;
-    const int x =
-        (Width - static_cast<int>(caption.size()) * FAveCharWidth) / 2 + info.captionOffset;
+    int x = (Width - static_cast<int>(caption.size()) * FAveCharWidth) / 2 + info.captionOffset;
+    // The offsets suit the desktop's narrow fonts; a caption that the place they give would
+    // carry off the face (inside the one-pixel frame) is centred by its own width instead.
+    const int textWidth = wc->TextWidth(caption);
+    if (x < kFaceMargin || x + textWidth > Width - 1)
+        x = std::max(kFaceMargin, (Width - textWidth) / 2);
     if (!caption.empty()) wc->TextOut(x, info.captionY, caption);
     Canvas->Draw(0, 0, work.get());
     Canvas->Unlock();

@@ -43,6 +43,8 @@ public:
 
     // The average character width that places the caption (read once by the constructor).
     int AveCharWidth() const { return FAveCharWidth; }
+    // The font the caption is written in.
+    const TFont& CaptionFont() const { return *FCaptionFont; }
     // Sizes the button for its Size and loads that size's two pictures.
     void ResetBitmap();
 

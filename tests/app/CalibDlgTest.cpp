@@ -109,6 +109,58 @@ TEST_F(Calibration, OffsetGoesOnBothRulersAndTheReadouts) {
     EXPECT_EQ(form->MFreq->Caption().substr(0, 14), "    749.500 Hz");
 }
 
+// The spectrum window's ruler reads as the main window's ruler in use and as its own read-outs
+// do: after the dialog at once, after each line, and back without an offset after a Reset.
+TEST_F(Calibration, TheSpectrumRulerTakesTheOffsetAsTheMainRulerDoes) {
+    struct Case {
+        char layout;
+        bool bandView;
+    };
+    for (const Case& c : {Case{'H', false}, Case{'V', true}}) {
+        SCOPED_TRACE(std::string("layout ") + c.layout);
+        form->HVStyle = c.layout;
+        form->BandView = c.bandView;
+        form->HOffset = form->VOffset = 0;
+        form->HRulerBias = form->VRulerBias = 0;
+        form->ApplyRulerBiases();
+        TScaleRuler* ruler = c.bandView ? static_cast<TScaleRuler*>(form->HFreq) : form->VFreq;
+        const int points = c.bandView ? form->GramWidth : form->GramHeight;
+        FSpectrum->ResizeSpectrum(points, float(ruler->StartVal), float(ruler->StopVal));
+        const auto spectrumRuler = [] {
+            return std::pair{FSpectrum->HSC->StartVal(), FSpectrum->HSC->StopVal()};
+        };
+        const auto mainRuler = [&](double offset) {
+            return std::pair{float(ruler->StartVal + offset), float(ruler->StopVal + offset)};
+        };
+
+        modal().Then({Fill("1000", "1000", "10"), Ok});
+        form->Calib->Click();
+        ASSERT_EQ(ruler->Bias(), 10);
+        EXPECT_EQ(spectrumRuler(), mainRuler(10)) << "at once, before the next line";
+        // A new line, as the waterfall hands it over.
+        const auto newLine = [&] {
+            FSpectrum->UpdateSpectrum(points, float(ruler->StartVal), float(ruler->StopVal), 0);
+        };
+        newLine();
+        EXPECT_EQ(spectrumRuler(), mainRuler(10)) << "and after a line";
+
+        // Reset, then Cancel: no offset in use, on every ruler.
+        modal().Then(Reset);
+        modal().Then(Cancel);
+        form->Calib->Click();
+        EXPECT_EQ(spectrumRuler(), mainRuler(0));
+
+        // A paused window keeps the ruler of its trace until it runs again.
+        FSpectrum->BPause->Click();
+        modal().Then({Fill("1000", "1000", "-20"), Ok});
+        form->Calib->Click();
+        EXPECT_EQ(spectrumRuler(), mainRuler(0));
+        FSpectrum->BPause->Click();
+        newLine();
+        EXPECT_EQ(spectrumRuler(), mainRuler(-20));
+    }
+}
+
 TEST_F(Calibration, ResetThenCancelLeavesNoCorrectionAndNoOffsetInUse) {
     form->SampCorrFact = 1.001;
     CorrectedRate = 48000 / 1.001;

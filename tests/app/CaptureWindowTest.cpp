@@ -382,6 +382,85 @@ TEST_F(Capture, TheLedSwitchesCapturingOnlyOnceSetUp) {
     EXPECT_FALSE(form->CaptStop->Enabled());
 }
 
+// The auto-start box switches capturing at once: the LED, its label and the menu show it
+// straight away, and the LED switches it back.
+struct AutoStartCase {
+    const char* name;
+    bool setUp;  // the capture was set up before
+    bool ok;     // the dialog ends with OK, else Cancel
+    bool untick; // the box is ticked, then unticked
+};
+
+void PrintTo(const AutoStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AutoStartTick : public Capture, public ::testing::WithParamInterface<AutoStartCase> {};
+
+TEST_P(AutoStartTick, TheLedAndItsLabelFollowCapturingAtOnce) {
+    const AutoStartCase& c = GetParam();
+    Make();
+    if (c.setUp) SetUpCapture();
+    ModalScript modal;
+    bool ledInDialog = false;
+    std::string labelInDialog;
+    modal.Then([&](TForm&) {
+        CaptSetup->AutoStart->Checked = true;
+        ledInDialog = form->CaptLed->Value();
+        labelInDialog = form->LCapt->Caption();
+        if (c.untick) CaptSetup->AutoStart->Checked = false;
+        (c.ok ? CaptSetup->OKBtn : CaptSetup->CancelBtn)->Click();
+    });
+    form->CapSetupClick(form);
+    EXPECT_TRUE(ledInDialog) << "the LED follows the tick at once";
+    EXPECT_EQ(labelInDialog, "Capture ON");
+    const bool on = !c.untick;
+    ASSERT_EQ(form->Capturing, on);
+    EXPECT_EQ(form->CaptLed->Value(), on);
+    EXPECT_EQ(form->LCapt->Caption(), on ? "Capture ON" : "Capture OFF");
+    EXPECT_EQ(form->CaptStop->Enabled(), on);
+    EXPECT_EQ(form->CaptStart->Enabled(), !on && form->CaptSet);
+    if (!on) return;
+
+    // The LED shows capturing, so its click switches capturing off.
+    form->CaptLedClick(form);
+    EXPECT_FALSE(form->Capturing);
+    EXPECT_FALSE(form->CaptLed->Value());
+    EXPECT_EQ(form->LCapt->Caption(), "Capture OFF");
+    EXPECT_EQ(form->CaptStart->Enabled(), form->CaptSet)
+        << "Start is usable once the capture is set up";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Capture, AutoStartTick,
+    ::testing::Values(AutoStartCase{"TickedOk", true, true, false},
+                      AutoStartCase{"TickedCancel", true, false, false},
+                      AutoStartCase{"TickedAtTheFirstSetupCancel", false, false, false},
+                      AutoStartCase{"TickedAndUntickedOk", true, true, true}),
+    [](const ::testing::TestParamInfo<AutoStartCase>& info) { return info.param.name; });
+
+TEST_F(Capture, ACaptureMadeAfterTheAutoStartTickShowsCaptureOn) {
+    Make();
+    SetUpCapture(2);
+    ModalScript modal;
+    modal.Then([](TForm&) {
+        CaptSetup->AutoStart->Checked = true;
+        CaptSetup->OKBtn->Click();
+    });
+    form->CapSetupClick(form);
+    ASSERT_TRUE(form->Capturing);
+    StartCaptureThread();
+    form->CaptureNow->Click();
+    ASSERT_TRUE(WaitSaved());
+    ASSERT_THAT(Files(), ElementsAre("qrss0000.png"));
+    const QImage picture(QString::fromStdString(folder / "qrss0000.png"));
+    ASSERT_FALSE(picture.isNull());
+    // The middle of the LED's disc: its on colour, lime.
+    const int x = form->CaptLed->Left + 8;
+    const int y = form->ClientTopInWidget() + form->CaptLed->Top + 8;
+    EXPECT_EQ(picture.pixel(x, y) & 0xffffff, 0x00ff00u) << "the LED shows capturing";
+}
+
 TEST_F(Capture, CaptureNowWarnsWhenStoppedOrNotSetUp) {
     Make();
     form->CaptureNow->Click();

@@ -12,9 +12,11 @@
 #include "Dialogs.h"
 #include "FTPUpload.h"
 #include "FileLogDlg.h"
+#include "FreeButton.h"
 #include "Msg.h"
 #include "NakedSlider.h"
 #include "SelWasapiCard.h"
+#include "SlideBar.h"
 #include "Spectr.h"
 #include "TScale.h"
 #include "ThdTimer.h"
@@ -526,6 +528,40 @@ TEST_F(MainWindow, TheDialogsAreCentredOnTheMainWindow) {
         EXPECT_NEAR(placed.y() + placed.height() / 2.0, main.y() + main.height() / 2.0, 1);
         dialog->Hide();
     }
+}
+
+// The dialogs' push buttons and the quality slider at the places and sizes the forms give
+// them, the buttons in their colours and bold 15-pixel "Verdana".
+TEST_F(MainWindow, TheDialogButtonsAndTheQualitySliderStandWhereTheirFormsPutThem) {
+    Make();
+    struct Case {
+        const char* name;
+        TControl* control;
+        TRect bounds;
+    };
+    const Case cases[] = {
+        {"Enable upload", FTPForm->Activate, Bounds(148, 121, 137, 25)},
+        {"Close", FTPForm->Done, Bounds(512, 121, 69, 25)},
+        {"OK of the sound-card choice", SelWasapiCardForm->OkButt, Bounds(79, 366, 87, 25)},
+        {"Cancel of the sound-card choice", SelWasapiCardForm->CancButt, Bounds(267, 366, 87, 25)},
+        {"OK of the settings message", MsgForm->OkButt, Bounds(150, 135, 87, 25)},
+        {"JPEG quality", CaptSetup->JPGQuality, Bounds(250, 111, 170, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control->BoundsRect(), c.bounds);
+        auto* button = dynamic_cast<TFreeButton*>(c.control);
+        if (!button) continue;
+        EXPECT_EQ(button->DrawColor(), TColor(15193806));
+        const bool onTheFtpForm = button->Owner() == FTPForm;
+        EXPECT_EQ(button->BackColor(), TColor(onTheFtpForm ? 15193806 : 11829340));
+        EXPECT_EQ(button->Font()->Name(), "Verdana");
+        EXPECT_EQ(button->Font()->Height(), -15);
+        EXPECT_TRUE(button->Font()->Style().Contains(fsBold));
+        EXPECT_EQ(button->Cursor() == crHandPoint,
+                  button != SelWasapiCardForm->OkButt && button != SelWasapiCardForm->CancButt);
+    }
+    EXPECT_EQ(SelWasapiCardForm->CancButt->Font()->Color(), clGray) << "grey until shown";
 }
 
 TEST_F(MainWindow, ClosingTheSpectrumWindowOnlyMinimisesIt) {

@@ -3,12 +3,14 @@
 // giflib) and the label font.
 
 #include "DeciPointFont.h"
+#include "support/GridLabels.h"
 #include "support/MainWindowFixture.h"
 
 #include <gif_lib.h>
 
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +119,41 @@ TEST_F(SpectrumWindow, TheGridIsDrawnBy5DbLowAnd2DbHighWithLabels) {
     EXPECT_EQ(Count(0, 0, 1024, 550, Silver), 0) << "no grid, the trace only";
 }
 
+// Lines closer than a label is high: every line is drawn, and each label shown is whole; the
+// labels that would overwrite the one below them, or run off the top, are left out.
+TEST_F(SpectrumWindow, CrowdedGridLinesKeepTheirLabelsApart) {
+    struct Case {
+        const char* name;
+        double levelStep; // palette levels per scale pair
+        bool crowded;
+    };
+    for (const Case& c : {Case{"a few pixels apart", 0.55, true}, Case{"wide apart", 9, false}}) {
+        SCOPED_TRACE(c.name);
+        for (int a = 0; a < 180; ++a)
+            main->Waterfall.ScaleVal[a] = {a - 180, std::min(255, int(2 + a * c.levelStep))};
+        const auto lines = TFSpectrum::GridLines(main->Waterfall.ScaleVal, 550);
+        ASSERT_GT(lines.size(), 3u);
+        Levels(10, [](int) { return 0; });
+        FSpectrum->UpdateSpectrum(10, 0, 1000, 0);
+        for (const auto& line : lines)
+            EXPECT_GT(Count(0, line.y, 1024, line.y + 1, Silver), 1024 / 4)
+                << "the line of " << line.dB << " dB is drawn";
+        const TGridLabelsSeen seen =
+            SeeGridLabels(FSpectrum->Drawing()->Image(), lines, *FSpectrum->Drawing()->Canvas->Font,
+                          ColorToQRgb(TColor(12713983)));
+        const auto inside = std::count_if(lines.begin(), lines.end(),
+                                          [](const auto& line) { return line.y >= 15; });
+        if (c.crowded) {
+            EXPECT_GT(seen.whole, 1);
+            EXPECT_LT(seen.whole, inside) << "crowded lines leave labels out";
+        } else {
+            EXPECT_EQ(seen.whole, inside) << "every label that fits below the top";
+        }
+        EXPECT_EQ(seen.stray, 0) << "no label shows in part, under or over another";
+    }
+    NoGrid();
+}
+
 TEST_F(SpectrumWindow, ThePeakReadoutsAndTheCaption) {
     main->BinSizeText = "FFT bin 0.366 Hz";
     AverageFactor = 2.5f;
@@ -141,17 +178,15 @@ TEST_F(SpectrumWindow, ThePeakReadoutsAndTheCaption) {
     EXPECT_FLOAT_EQ(FSpectrum->HSC->StopVal(), 650.5f);
 }
 
-TEST_F(SpectrumWindow, TheCursorReadoutShowsFromTheSecondColumnAndStaysInside) {
+TEST_F(SpectrumWindow, TheCursorReadoutShowsFromTheSecondColumnAndStaysWholeInside) {
     Levels(10, [](int) { return 0; });
     struct Case {
         TPoint at;
         bool shown;
-        int x0, x1; // where its yellow pixels may lie (the text starts at the box)
     };
     const Case cases[] = {
-        {{0, 200}, false, 0, 0},      {{1, 200}, true, 11, 200},  {{500, 200}, true, 510, 700},
-        {{1020, 5}, true, 944, 1024}, {{1024, 200}, false, 0, 0}, {{500, 550}, false, 0, 0},
-        {{-1, 200}, false, 0, 0},
+        {{0, 200}, false},   {{1, 200}, true},     {{500, 200}, true},  {{1020, 5}, true},
+        {{1023, 549}, true}, {{1024, 200}, false}, {{500, 550}, false}, {{-1, 200}, false},
     };
     main->BinWidth = 0.5;
     main->DisplayStart = 100;
@@ -164,10 +199,26 @@ TEST_F(SpectrumWindow, TheCursorReadoutShowsFromTheSecondColumnAndStaysInside) {
             EXPECT_EQ(all, 0);
             continue;
         }
-        EXPECT_GT(all, 20);
-        // Its box: 10 right of the mouse and 25 above it, kept inside the picture.
-        const int top = std::max(0, c.at.y - 25);
-        EXPECT_EQ(Count(c.x0, top, c.x1, top + 20, Yellow), all);
+        // The text alone, as the window writes it (11 points).
+        const std::string text = SPrintf("%12.9g kHz", (c.at.x * 0.5 + 100) / 1000);
+        TBitmap alone;
+        alone.Canvas->Font->Assign(*FSpectrum->Drawing()->Canvas->Font);
+        alone.Canvas->Font->Size = 11;
+        const int w = alone.Canvas->TextWidth(text), h = alone.Canvas->TextHeight(text);
+        alone.SetSize(w, h);
+        alone.Canvas->Brush->Color = clBlack;
+        alone.Canvas->FillRect(Rect(0, 0, w, h));
+        alone.Canvas->Font->Color = clYellow;
+        alone.Canvas->TextOut(0, 0, text);
+        int glyphs = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                glyphs += alone.Image().pixel(x, y) == Yellow;
+        EXPECT_EQ(all, glyphs) << "the whole text, nothing cut";
+        // 10 right of the mouse and 25 above it, kept inside the picture.
+        const int left = std::min(c.at.x + 10, 1024 - w),
+                  top = std::min(std::max(0, c.at.y - 25), 550 - h);
+        EXPECT_EQ(Count(left, top, left + w, top + h, Yellow), all);
     }
 }
 
@@ -221,6 +272,23 @@ TEST_F(SpectrumWindow, ResizeSetsTheWidthAndSpanAndTheGridKeepsItsFirstHeight) {
             EXPECT_GT(Count(0, line.y, 1024, line.y + 1, Silver), 0) << line.y;
         }
     FSpectrum->WF->Height = 550;
+    FSpectrum->ResizeSpectrum(1024, 0, 1000);
+}
+
+TEST_F(SpectrumWindow, TheWaitingTextStaysWholeInANarrowWindow) {
+    for (const int width : {1500, 1024, 467, 300}) {
+        SCOPED_TRACE(width);
+        FSpectrum->ResizeSpectrum(width, 0, 1000);
+        const int left = FSpectrum->Wait->Left, right = left + FSpectrum->Wait->Width;
+        EXPECT_EQ(FSpectrum->Wait->Top(), 154);
+        if (width >= 408 + FSpectrum->Wait->Width()) {
+            EXPECT_EQ(left, 408) << "its own place while it fits there";
+        } else {
+            EXPECT_GE(left, 0);
+            EXPECT_LE(right, width) << "inside the window";
+            EXPECT_NEAR(left, width - right, 1) << "centred";
+        }
+    }
     FSpectrum->ResizeSpectrum(1024, 0, 1000);
 }
 

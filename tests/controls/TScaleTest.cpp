@@ -314,6 +314,72 @@ TEST_F(FormFixture, EverySideHasItsTickLineAndLabelCorner) {
     }
 }
 
+// A label that would reach past the ruler's end is left out, so that no figure is cut; its
+// tick stays. 0 to 210 over 212 pixels: ticks 10.1 pixels apart.
+TEST_F(FormFixture, ALabelTheEndsWouldCutIsLeftOutAndItsTickKept) {
+    struct Label {
+        const char* text;
+        double value;
+        bool shown;
+    };
+    struct Case {
+        const char* side;
+        bool upright;
+        double stop;
+        std::vector<Label> labels;
+    };
+    const Case cases[] = {
+        {"bottom", false, 210, {{"0", 0, false}, {"100", 100, true}, {"200", 200, false}}},
+        {"left",
+         true,
+         205,
+         {{"0", 0, false}, {"50", 50, true}, {"150", 150, true}, {"200", 200, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        SetUp();
+        TRulerControl* r = nullptr;
+        int W = 0, H = 0;
+        if (c.upright) {
+            auto* v = Place<TVScale>(10, 10, W = 40, H = 212);
+            v->Position = posLeft;
+            v->StopVal = c.stop;
+            r = v;
+        } else {
+            auto* h = Place<THScale>(10, 10, W = 212, H = 33);
+            h->Position = posBottom;
+            h->StopVal = c.stop;
+            r = h;
+        }
+        form->Repaint();
+        const double pixelsPerUnit = (c.upright ? H : W) / c.stop;
+        for (const Label& label : c.labels) {
+            SCOPED_TRACE(label.text);
+            const int tick = int(std::nearbyint(c.upright ? H - label.value * pixelsPerUnit
+                                                          : label.value * pixelsPerUnit));
+            const int width = r->Canvas->TextWidth(label.text);
+            const int height = r->Canvas->TextHeight(label.text);
+            // Where its figures go (within the ruler), without its tick and the frame.
+            const TRect cell = c.upright
+                                   ? Rect(8, tick - 10, 8 + width, tick - 10 + height)
+                                   : Rect(tick - 3, H - 20, tick - 3 + width, H - 20 + height);
+            int figures = 0;
+            for (int y = std::max(1, cell.Top); y < std::min(H - 1, cell.Bottom); ++y)
+                for (int x = std::max(1, cell.Left); x < std::min(W - 1, cell.Right); ++x)
+                    if ((c.upright ? y != tick : x != tick) && At(10 + x, 10 + y) == clBlack)
+                        ++figures;
+            if (label.shown)
+                EXPECT_GT(figures, 5);
+            else
+                EXPECT_EQ(figures, 0) << "no part of it";
+            // Its tick, from the ruler's edge.
+            if (tick > 0 && tick < (c.upright ? H : W)) {
+                EXPECT_EQ(c.upright ? At(10 + 3, 10 + tick) : At(10 + tick, 10 + H - 3), clBlack);
+            }
+        }
+    }
+}
+
 TEST_F(FormFixture, TheSpectrumRulerRedrawsAtEverySet) {
     auto* hsc = Place<VexHScale>(0, 550, 1024, 33);
     hsc->Position = posTop;

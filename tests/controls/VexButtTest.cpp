@@ -104,6 +104,27 @@ TEST_F(VexButtFixture, CaptureStartsAtXElevenOnAMediumButton) {
     EXPECT_LE(box.Bottom, 6 + 11);
 }
 
+// A caption that the average width would carry off the face keeps to the face, centred.
+TEST_F(VexButtFixture, AWideCaptionStaysOnTheFace) {
+    struct Case {
+        ::size size;
+        const char* caption;
+    };
+    for (const Case& c :
+         {Case{Medium, "Resume"}, Case{Medium, "Capture!"}, Case{Large, "Spectrum at once"}}) {
+        SCOPED_TRACE(c.caption);
+        TVexButt* b = Add(0, c.size, c.caption);
+        window->Repaint();
+        const TRect box = CaptionBox(*b, {255, 255, 255});
+        ASSERT_GE(box.Right, 0) << "no caption drawn";
+        EXPECT_GE(box.Left, 2) << "clear of the frame on the left";
+        EXPECT_LE(box.Right, b->Width() - 3) << "clear of the frame on the right";
+        const int left = box.Left, right = b->Width() - 1 - box.Right;
+        EXPECT_LE(std::abs(left - right), 3) << "centred: " << left << " and " << right;
+        delete b;
+    }
+}
+
 TEST_F(VexButtFixture, UpCaptionUsesTheOffColour) {
     TVexButt* b = Add(0, Large, "Resume");
     b->Down = false;
