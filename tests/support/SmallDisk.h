@@ -3,7 +3,8 @@
 // of the size given, mounted in a private mount namespace (as root, or in a user namespace of
 // the test's own where the system allows those) that a child process holds. The test, and any
 // program it starts, reach the folder through /proc/<holder>/root, so nothing is mounted where
-// other programs look, and the file system goes with the holder, also when the test dies.
+// other programs look. The holder, and the file system with it, end with the object or with the
+// test's process, whichever ends first.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,7 @@ public:
 private:
     std::filesystem::path mountPoint_; // an empty folder outside, the tmpfs's place inside
     pid_t holder_ = -1;
+    int hold_ = -1; // while it is open, the holder keeps the file system
     std::filesystem::path folder_;
     std::string missing_;
 };
