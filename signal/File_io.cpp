@@ -125,8 +125,8 @@ int openRecordDescriptor(const std::string& path, bool replace) {
 // A file whose header could not be written (a full disk) is no WAV file: it is removed again,
 // as long as the name still holds the file that was opened.
 void removeHeaderless(int descriptor, const std::string& path) {
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     if (fstat(descriptor, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
         unlink(path.c_str());
