@@ -337,14 +337,18 @@ public:
     // Closes an open recording with the sizes of what it holds (a stop, the exit sequence).
     void EndRecording();
     // The name of the synchronised file that the capture named last begins (folder of the
-    // captures, their prefix, time stamp or number), and whether a file of that name exists.
+    // captures, their prefix, time stamp or number).
     std::string SyncWavName() const;
-    bool SyncWavNameTaken() const;
-    // Writes SyncWavName into RecordPath.
+    // Writes SyncWavName into RecordPath, and keeps it as the name the synchronised file being
+    // begun is named after (SyncWavBegunName).
     void BuildWavRecNameSync();
     // The last file accepted for replay (the replay button reopens it); the folder synchronised
     // files go to; the answer last typed at the split prompt.
     std::string LastReplayPath, SyncWavFolder, SplitSizeText;
+    // The synchronised name the file being written was begun under. A capture of that same name
+    // (the number locked, two captures within one second) lets the file go on; the file itself
+    // may carry a derived name when this one was taken on disk.
+    std::string SyncWavBegunName;
 
     // ---- file log, UDP output and commands (MainLog.cpp) ----
     void FileLogSetupClick(TObject* Sender);

@@ -119,11 +119,12 @@ bool TMainForm::CaptureScreen() {
     }
 
     if (SyncWavSave) {
-        // Each synchronised file is named like the capture that begins it, and a recording
-        // never reuses a name: when this capture's is taken (the number locked, two captures
-        // within a second, the clock set back), the file being written goes on instead.
+        // Each synchronised file is named like the capture that begins it. A capture named as
+        // the file being written (the number locked, two captures within a second) lets that
+        // file go on; a name that an earlier file took (of this run or of an earlier one) is
+        // never written again: the recorder derives a free one from it.
         if (WavState == 2 && RecordingOpen) {
-            if (!SyncWavNameTaken()) {
+            if (SyncWavName() != SyncWavBegunName) {
                 BStopClick(this);
                 SaveWavSyncClick(this);
             }

@@ -9,8 +9,6 @@
 #include "SysUtils.h"
 #include "WavNames.h"
 
-#include <filesystem>
-
 namespace {
 
 constexpr const char* SplitPrompt =
@@ -97,11 +95,7 @@ std::string TMainForm::SyncWavName() const {
 
 void TMainForm::BuildWavRecNameSync() {
     RecordPath = SyncWavName();
-}
-
-bool TMainForm::SyncWavNameTaken() const {
-    std::error_code unknown; // a name that cannot be looked at cannot be created either
-    return std::filesystem::exists(SyncWavName(), unknown);
+    SyncWavBegunName = RecordPath;
 }
 
 void TMainForm::BPauseResumeClick(TObject*) {

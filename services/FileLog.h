@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // One side's handle of the log file. The file-log thread and the GUI thread (the start command's
 // trial, the stop, the setup dialog's OK) each hold their own, so that a close by one never
@@ -21,10 +22,13 @@ public:
 
     // Opens the file for appending, creating it (empty) when it does not exist. A file that
     // cannot be created gives the box "Unable to create the log file..."; one that exists but
-    // cannot be opened gives no message. True when the file is open.
+    // cannot be opened gives no message, and neither does anything at the name that is not a
+    // regular file (a folder, a named pipe, a device), which is refused without waiting. True
+    // when the file is open.
     bool OpenLogFile(const std::string& name);
     // Clears NewLogData, then appends the line's bytes at the file's end in one write. True when
-    // every byte was written (false also when no file is open).
+    // every byte was written (false also when no file is open). A line written short (a full
+    // disk) is taken back, so the file still ends with its last whole line.
     bool WriteLogLine(std::string_view line);
     // Closes the file when one is open; false when the system reports a failure, which can be
     // the first report of data that never reached the disk.
@@ -32,6 +36,8 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
 
 private:
+    void TakeBack(ssize_t written);
+
     int fd_ = -1;
 };
 

@@ -4,6 +4,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -46,6 +47,8 @@ std::mutex replayBlockMutex;
 bool replayBlockPending = false;
 EventHandle replayTakenEvent = CreateEvent(false, false);
 
+constexpr off_t WavHeaderBytes = 44;
+
 void putLE16(unsigned char* p, unsigned value) {
     p[0] = static_cast<unsigned char>(value);
     p[1] = static_cast<unsigned char>(value >> 8);
@@ -79,17 +82,6 @@ std::string settingsName() {
     return !name.empty() && name[0] == '*' ? "Last Used" : name;
 }
 
-// For a descriptor opened without blocking (opening a named pipe or a device may wait for good
-// for its other end): keeps it only when it names a regular file, which is then read or written
-// blocking as usual; closes it otherwise.
-bool keepRegularFile(int descriptor, struct stat& info) {
-    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0)
-        return true;
-    close(descriptor);
-    return false;
-}
-
 std::uint32_t readLE32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
@@ -106,17 +98,61 @@ int refuse(const std::string& text) {
 
 namespace {
 
-// With recordMutex held: creates RecordPath with the header.
-bool createRecordFile() {
+// A recording never begins a file over one that is already on disk: a name that is taken is
+// written as "<name>-1.wav", else "<name>-2.wav" and so on, the first that is free.
+constexpr int MaxDerivedRecordNames = 9999;
+
+std::string derivedRecordName(const std::string& path, int k) {
+    const bool wav = path.size() >= 4 && path.compare(path.size() - 4, 4, ".wav") == 0;
+    return (wav ? path.substr(0, path.size() - 4) : path) + "-" + std::to_string(k) + ".wav";
+}
+
+// Opens a recording file for writing: a new file only (O_EXCL), so that nothing on disk is ever
+// truncated, unless `replace` is set for the name the user chose in the save dialog. Only a
+// regular file is written: the open never waits for a reader of a named pipe while it holds the
+// lock that the Stop button waits for. -1 (errno set by the open) when it cannot be opened.
+int openRecordDescriptor(const std::string& path, bool replace) {
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (replace ? 0 : O_EXCL);
+    const int descriptor = open(path.c_str(), flags, 0666);
+    if (descriptor < 0 || !KeepRegularFile(descriptor)) return -1;
+    if (replace && ftruncate(descriptor, 0) != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// A file whose header could not be written (a full disk) is no WAV file: it is removed again,
+// as long as the name still holds the file that was opened.
+void removeHeaderless(int descriptor, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(descriptor, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        unlink(path.c_str());
+}
+
+// The recording's first file is the name chosen in the save dialog, the user's to replace; the
+// names made by the program (split files, synchronised files) never replace anything.
+bool userChosenName() {
+    return !MainForm->SyncWavSave && !SplitRecording;
+}
+
+// With recordMutex held: creates RecordPath with the header (under a derived name when it is
+// taken and may not be replaced) and leaves the name used in RecordPath.
+bool createRecordFile(bool replace) {
     finishRecordFile(false); // an open recording is finished, never dropped unpatched
-    // Only a regular file (or a new name) is recorded to: the open must not wait for a reader
-    // of a named pipe while it holds the lock that the Stop button waits for.
-    const int descriptor =
-        open(MainForm->RecordPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    struct stat info {};
-    if (descriptor < 0 || !keepRegularFile(descriptor, info)) return false;
-    FileHandle file(ftruncate(descriptor, 0) == 0 ? fdopen(descriptor, "wb") : nullptr);
+    std::string path = MainForm->RecordPath;
+    int descriptor = openRecordDescriptor(path, replace);
+    for (int k = 1; descriptor < 0 && !replace && errno == EEXIST && k <= MaxDerivedRecordNames;
+         ++k) {
+        path = derivedRecordName(MainForm->RecordPath, k);
+        descriptor = openRecordDescriptor(path, false);
+    }
+    if (descriptor < 0) return false;
+    FileHandle file(fdopen(descriptor, "wb"));
     if (!file) {
+        removeHeaderless(descriptor, path);
         close(descriptor);
         return false;
     }
@@ -140,20 +176,32 @@ bool createRecordFile() {
     std::memcpy(data, "data", 4);
     putLE32(data + 4, 0);
     if (!writeAll(file.get(), riff, sizeof riff) || !writeAll(file.get(), fmt, sizeof fmt) ||
-        !writeAll(file.get(), data, sizeof data))
+        !writeAll(file.get(), data, sizeof data)) {
+        removeHeaderless(fileno(file.get()), path);
         return false;
+    }
 
     RecordFile = std::move(file);
+    MainForm->RecordPath = path;
     MainForm->WavState = 2;
     RecordingOpen = true;
     return true;
+}
+
+// With recordMutex held, after a block was written short (a full disk): the file is cut back to
+// the samples its header will state, so that it stays a whole WAV file whatever the disk took.
+void cutToStatedSize() {
+    std::clearerr(RecordFile.get());
+    // Should the cut fail, the header patched at the close still states only the whole blocks.
+    [[maybe_unused]] const int cut =
+        ftruncate(fileno(RecordFile.get()), WavHeaderBytes + off_t{DataSize});
 }
 
 } // namespace
 
 bool OpenRecordFile() {
     std::lock_guard lock(recordMutex);
-    return createRecordFile();
+    return createRecordFile(userChosenName());
 }
 
 bool WriteRecordBlock(const void* data, std::int16_t size) {
@@ -174,7 +222,7 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
     std::unique_lock lock(recordMutex);
     if (!open) {
         if (nothingToOpen()) return true;
-        if (!RecordFile && !createRecordFile()) return false;
+        if (!RecordFile && !createRecordFile(userChosenName())) return false;
     }
     if (!RecordFile) return true; // closed by the record controls meanwhile
     if (MainForm->WavState == 2 && std::uint64_t{DataSize} + size > WavDataLimit) {
@@ -195,10 +243,13 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
         }
         MainForm->RecordPath = MainForm->RecordBase + SPrintf("%05d", ++SplitNumber) + ".wav";
         SplitBytes = 0;
-        if (!createRecordFile()) return false;
+        if (!createRecordFile(false)) return false;
     }
     if (MainForm->WavState == 2) {
-        if (!writeAll(RecordFile.get(), data, static_cast<std::size_t>(size))) return false;
+        if (!writeAll(RecordFile.get(), data, static_cast<std::size_t>(size))) {
+            cutToStatedSize();
+            return false;
+        }
         DataSize += size;
         RiffSize += size;
         SplitBytes += size;
@@ -210,7 +261,7 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
     MainForm->RecordPath = MainForm->RecordBase + SPrintf("%05d", ++SplitNumber) + ".wav";
     SplitBytes = 0;
     // Opened under the same hold of the lock, so that a Stop cannot fall between the two files.
-    return createRecordFile();
+    return createRecordFile(false);
 }
 
 void CloseRecordFile(bool force) {
@@ -235,7 +286,7 @@ int OpenReplayFile(const std::string& path) {
     if (descriptor < 0) return refuse(SPrintf("%s : File not found", name));
     const std::string unsupported = SPrintf("%s : File in unsupported format", name);
     struct stat info {};
-    if (!keepRegularFile(descriptor, info)) return refuse(unsupported);
+    if (!KeepRegularFile(descriptor, &info)) return refuse(unsupported);
     FileHandle file(fdopen(descriptor, "rb"));
     if (!file) {
         close(descriptor);

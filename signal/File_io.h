@@ -39,12 +39,16 @@ constexpr std::uint32_t MaxWavDataBytes = 0xFFFFFFFFu - 36u - 1u;
 extern std::uint32_t WavDataLimit;
 
 // Creates RecordPath with the header; false when it cannot be created (a named pipe, a device
-// or anything else that is not a regular file is refused at once) or the header not written.
+// or anything else that is not a regular file is refused at once) or the header not written (a
+// file begun on a full disk is removed again). Only the name chosen in the save dialog replaces
+// a file of that name; any other recording file (split, synchronised) is a new file, and where
+// its name is taken it is written as "<name>-1.wav" (else -2, -3 ...: the first free name),
+// which RecordPath then holds.
 bool OpenRecordFile();
-// Appends one block of samples (when WavState is 2); false on a write error. Opens the first
-// file when none is open, except that a synchronised recording waits for the capture that
-// names its file (WaitFirstCapture); moves on to the next numbered file when a split file is
-// full.
+// Appends one block of samples (when WavState is 2); false on a write error, after which the
+// file is cut back to the whole blocks its header states at the close. Opens the first file when
+// none is open, except that a synchronised recording waits for the capture that names its file
+// (WaitFirstCapture); moves on to the next numbered file when a split file is full.
 bool WriteRecordBlock(const void* data, std::int16_t size);
 // Ends the recording; `force` also returns the record controls to their idle look when a split
 // or synchronised recording is on.

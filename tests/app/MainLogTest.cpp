@@ -12,6 +12,7 @@
 #include "StdCtrls.h"
 #include "UdpCommands.h"
 #include "support/ExpectBox.h"
+#include "support/FileSizeLimit.h"
 #include "support/MainWindowFixture.h"
 #include "support/TempFolder.h"
 
@@ -244,6 +245,19 @@ TEST_F(MainLog, AFileThatCannotBeCreatedIsReportedAndTheLogStaysOff) {
     ExpectLogMenu(true, true, false);
 }
 
+TEST_F(MainLog, ANamedPipeAtTheNameLeavesTheLogOffWithoutWaiting) {
+    // Opened for writing, a pipe would take lines until its buffer is full and then hold the
+    // log's thread in a write for good.
+    MakeCounting();
+    form->LogFileName = logs / "pipe.csv";
+    ASSERT_EQ(::mkfifo(form->LogFileName.c_str(), 0600), 0);
+    form->FileLogStart->Enabled = true;
+    form->FileLogStart->Click();
+    EXPECT_FALSE(form->FileLogOn);
+    ExpectLogMenu(true, true, false);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(MainLog, AWriteFailureWarnsAndTheProgramGoesOn) {
     MakeCounting();
     int wakes = 0;
@@ -260,12 +274,15 @@ TEST_F(MainLog, AWriteFailureWarnsAndTheProgramGoesOn) {
         SetEvent(form->LogEvent);
     };
     // A full file system: the file opens and takes no byte.
-    form->LogFileName = "/dev/full";
+    auto full = std::make_unique<TFileSizeLimit>(0);
+    form->LogFileName = logs / "full.csv";
     form->FileLogStart->Enabled = true;
     form->FileLogStart->Click();
     ASSERT_TRUE(form->FileLogOn);
     wake();
     ASSERT_TRUE(PumpUntil([&] { return !boxes.Shown().empty() && !form->LogBusy; }));
+    full.reset();
+    EXPECT_EQ(std::filesystem::file_size(logs / "full.csv"), 0u);
     auto shown = boxes.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, WriteFailure);

@@ -295,12 +295,14 @@ TEST_F(WavControls, SynchronisedFilesAreNamedLikeTheCaptures) {
 }
 
 // Synchronised saving through the window's captures, during a replay: each file takes the
-// name of the capture that began it, and no recording writes a name twice, so no audio is lost.
+// name of the capture that began it, and no recording writes a name twice, nor over a file an
+// earlier run left, so no audio is lost.
 struct SyncCase {
     const char* naming;
     bool timeStamp, locked;
     int secondStep; // how far the clock moves between two captures
     std::vector<std::string> files;
+    std::vector<std::string> onDisk = {}; // left by an earlier run
 };
 
 void PrintTo(const SyncCase& c, std::ostream* out) {
@@ -320,6 +322,9 @@ TEST_P(SynchronisedSaving, EachFileTakesTheNameOfTheCaptureThatBeganIt) {
     form->SeqLocked = c.locked;
     form->CaptureNumber = 0; // as the first show leaves it
     WriteFile(folder / "long.wav", ToneWav(1000, 3000));
+    const Bytes earlier = ToneWav(500, 2);
+    for (const std::string& name : c.onDisk)
+        WriteFile(folder / name, earlier);
     // The clock the captures' time stamps are made from: 2026-03-07 14:05, at this second.
     SYSTEMTIME now{};
     now.wYear = 2026;
@@ -357,6 +362,10 @@ TEST_P(SynchronisedSaving, EachFileTakesTheNameOfTheCaptureThatBeganIt) {
     for (const auto& entry : fs::directory_iterator(folder.path())) {
         const std::string name = entry.path().filename();
         if (!name.starts_with("grab") || !name.ends_with(".wav")) continue;
+        if (std::find(c.onDisk.begin(), c.onDisk.end(), name) != c.onDisk.end()) {
+            EXPECT_EQ(ReadFile(entry.path()), earlier) << name << " was written again";
+            continue;
+        }
         wavs.push_back(name);
         SCOPED_TRACE(name);
         const WavHeader h = HeaderOf(entry.path());
@@ -386,7 +395,23 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {"grab_2026-03-07_140510.wav", "grab_2026-03-07_140511.wav",
                   "grab_2026-03-07_140512.wav"}},
-        SyncCase{"TimeStampedWithinOneSecond", true, false, 0, {"grab_2026-03-07_140510.wav"}}),
+        SyncCase{"TimeStampedWithinOneSecond", true, false, 0, {"grab_2026-03-07_140510.wav"}},
+        // Names an earlier run took are not written again: each capture still begins a file of
+        // its own, under the first free name derived from its own.
+        SyncCase{"NumberedAfterAnEarlierRun",
+                 false,
+                 false,
+                 1,
+                 {"grab0000-1.wav", "grab0001-2.wav", "grab0002.wav"},
+                 {"grab0000.wav", "grab0001.wav", "grab0001-1.wav"}},
+        SyncCase{"LockedAfterAnEarlierRun", false, true, 1, {"grab-1.wav"}, {"grab.wav"}},
+        SyncCase{"TimeStampedAfterAnEarlierRun",
+                 true,
+                 false,
+                 1,
+                 {"grab_2026-03-07_140510.wav", "grab_2026-03-07_140511-1.wav",
+                  "grab_2026-03-07_140512.wav"},
+                 {"grab_2026-03-07_140511.wav"}}),
     [](const ::testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.naming); });
 
 TEST_F(WavControls, AutoRunAsksNoSplitSizeAndKeepsTheLastSplitting) {

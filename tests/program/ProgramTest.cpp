@@ -17,7 +17,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,39 +135,40 @@ TEST_F(Program, ASignalWhileTheSettingsAreReadEndsTheProgramCleanly) {
     }
 }
 
-// A log line stuck in its write (a pipe that nobody reads, as a hung network mount would hold
-// it) cannot keep the program alive at its end: the exit waits its bound for the log thread,
-// then the process ends.
-TEST_F(Program, ALogThreadStuckInAWriteDoesNotKeepTheProgramAlive) {
+// A log line stuck on its file (a hung network mount: here the log thread is held in the opening
+// of the file for its first line, for good) cannot keep the program alive at its end: the exit
+// waits its bound for the log thread, then the process ends.
+TEST_F(Program, ALogThreadStuckOnItsFileDoesNotKeepTheProgramAlive) {
     StartRig();
     TProgramRun run(ProgramExecutable());
     const std::string log = (run.Folder() / "tovilog.csv").string();
-    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
-    // Held open and never read, at the smallest size a pipe takes: a line or two fill it.
-    struct Reader {
-        int fd;
-        ~Reader() { close(fd); }
-    } reader{open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    ASSERT_GE(reader.fd, 0);
-    fcntl(reader.fd, F_SETPIPE_SZ, 4096);
-    // CW (NDB) at the fastest speed: a line with every new spectrum, many a second.
     std::string settings = Settings(device, InputA, true);
-    settings.replace(settings.find("QRSMode=5\nSpeed=2"), 17, "QRSMode=4\nSpeed=4");
     settings += "LogSetup=1\nAutoStartLog=1\nLogFileIntv=0\nLogFileName=" + log + "\n";
     run.WriteFile("ToviV2_LastUsed.ini", settings);
-    run.Start();
-    // Lines come, then no more: the log thread is stuck in a write.
-    int queued = 0, unchanged = 0;
+    const std::string release = (run.Folder() / "release").string();
+    ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The start command's trial opening, in the window's thread, goes through; the log thread's
+    // opening for the first line is held.
+    run.Start({}, {{"LD_PRELOAD", TOVI_HOLD_OPEN_LIBRARY},
+                   {"TOVI_HOLD_OPEN", "tovilog.csv"},
+                   {"TOVI_HOLD_SKIP", "1"},
+                   {"TOVI_HOLD_RELEASE", release},
+                   {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}});
+    struct Writer {
+        int fd = -1;
+        ~Writer() {
+            if (fd >= 0) close(fd);
+        }
+    } writer; // held open (the log thread never let go) until the program has ended
     ASSERT_TRUE(WaitFor(
         [&] {
-            int now = 0;
-            ioctl(reader.fd, FIONREAD, &now);
-            unchanged = now > 0 && now == queued ? unchanged + 1 : 0;
-            queued = now;
-            return unchanged >= 20 || !run.Running();
+            writer.fd = open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer.fd >= 0 || !run.Running();
         },
         60s))
-        << "no log line came";
+        << run.ErrorOutput();
+    ASSERT_GE(writer.fd, 0) << "the log thread was not held: " << run.ErrorOutput();
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
 
     run.Signal(SIGTERM);

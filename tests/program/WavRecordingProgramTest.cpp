@@ -3,13 +3,16 @@
 // dialog on a real display (an Xvfb the test starts, keys and clicks sent by xdotool), ended by
 // its Exit button or by SIGTERM. Every file it leaves must have a header that states its data.
 
+#include "ProcessGroup.h"
 #include "ProgramRun.h"
+#include "SmallDisk.h"
 #include "SoundRig.h"
 #include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -56,16 +59,18 @@ std::string Settings(int device, bool autoRun, const std::string& more) {
     return ini.str();
 }
 
-// An unattended grabber with synchronised WAV saving: it captures every three seconds, and
-// each capture begins the next WAV file.
-std::string SyncSettings(const std::string& prefix) {
-    return "CaptSet=1\nAutoCapt=1\nAutoSync=1\nCaptInt=3\nImgType=2\nCaptFile=" + prefix + "\n";
+// An unattended grabber with synchronised WAV saving: it captures every three seconds (PNG
+// unless told), and each capture begins the next WAV file.
+std::string SyncSettings(const std::string& prefix, int imgType = 2, bool locked = false) {
+    return "CaptSet=1\nAutoCapt=1\nAutoSync=1\nCaptInt=3\nImgType=" + std::to_string(imgType) +
+           "\nSeqLocked=" + std::to_string(locked) + "\nCaptFile=" + prefix + "\n";
 }
 
 struct TWavFile {
     std::string name;
     std::uintmax_t size = 0;
     std::uint32_t riff = 0, data = 0;
+    std::string bytes;
 };
 
 std::uint32_t LE32(const std::string& b, std::size_t at) {
@@ -82,7 +87,7 @@ std::map<std::string, TWavFile> WavFiles(const fs::path& folder) {
         if (entry.path().extension() != ".wav") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        TWavFile file{entry.path().filename().string(), bytes.size()};
+        TWavFile file{entry.path().filename().string(), bytes.size(), 0, 0, bytes};
         if (bytes.size() >= 44) {
             file.riff = LE32(bytes, 4);
             file.data = LE32(bytes, 40);
@@ -159,6 +164,161 @@ TEST_F(ProgramWavRecording, EachSynchronisedFileIsNamedLikeItsCaptureAndNoneIsWr
         ASSERT_TRUE(files.contains(name));
         EXPECT_GE(files.at(name).data, 12000u);
     }
+}
+
+// ---- what an earlier run left ----
+
+// A grabber restarted over the folder of its last run: the second run's captures take names
+// whose WAV files the first run wrote (the picture type changed, so the capture numbers begin at
+// 0 again; or the name locked). Not a byte of the first run's files changes, and the second
+// run's audio is in files of its own, named after its captures with "-1" added.
+struct TRestartCase {
+    const char* name;
+    int firstType, secondType;
+    bool locked;
+};
+
+void PrintTo(const TRestartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string CaptureExtension(int imgType) {
+    return imgType == 0 ? ".jpg" : ".png";
+}
+
+class ProgramRestart : public ProgramWavRecording,
+                       public ::testing::WithParamInterface<TRestartCase> {};
+
+TEST_P(ProgramRestart, KeepsEveryByteOfTheFirstRunsWavFiles) {
+    const TRestartCase& c = GetParam();
+    TProgramRun run(ProgramExecutable());
+    const std::string prefix = (run.Folder() / "grab").string();
+    // Each run: three captures, the third's file begun (a locked name's one file having taken
+    // two intervals' audio), then the service manager's SIGTERM.
+    auto runOnce = [&](int imgType, const std::string& thirdFile) {
+        run.WriteFile("ToviV2_LastUsed.ini",
+                      Settings(device, true, SyncSettings(prefix, imgType, c.locked)));
+        run.Start();
+        const std::uintmax_t enough = 44 + (c.locked ? 2 * 3 * 12000 : 0);
+        const bool third = WaitFor(
+            [&] { return WavFiles(run.Folder())[thirdFile].size > enough || !run.Running(); }, 90s);
+        ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+        EXPECT_TRUE(third) << "no audio in " << thirdFile;
+        run.Signal(SIGTERM);
+        ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after SIGTERM";
+        EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    };
+    const std::string capture = c.locked ? "grab" : "grab0002";
+    runOnce(c.firstType, capture + ".wav");
+    if (HasFatalFailure()) return;
+    const auto first = WavFiles(run.Folder());
+    ASSERT_TRUE(first.contains(capture + ".wav"));
+    runOnce(c.secondType, capture + "-1.wav");
+    if (HasFatalFailure()) return;
+
+    const auto both = WavFiles(run.Folder());
+    for (const auto& [name, file] : first) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(both.contains(name)) << "removed";
+        EXPECT_TRUE(both.at(name).bytes == file.bytes) << "written again by the second run";
+    }
+    const std::string second = CaptureExtension(c.secondType);
+    std::uint32_t recorded = 0;
+    for (const auto& [name, file] : both) {
+        if (first.contains(name)) continue;
+        SCOPED_TRACE(name);
+        ExpectHeaderStatesItsData(file);
+        recorded += file.data;
+        // Named after a capture of the second run.
+        ASSERT_TRUE(name.ends_with("-1.wav"));
+        EXPECT_TRUE(run.Exists(name.substr(0, name.size() - 6) + second));
+    }
+    EXPECT_GE(recorded, 2 * 12000u) << "the second run's audio";
+    if (c.locked) {
+        EXPECT_EQ(both.size(), 2u) << "grab.wav and grab-1.wav";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramWavRecording, ProgramRestart,
+                         ::testing::Values(TRestartCase{"NumberedPngThenJpeg", 2, 0, false},
+                                           TRestartCase{"Locked", 2, 2, true}),
+                         [](const ::testing::TestParamInfo<TRestartCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- a disk that fills up ----
+
+// The grabber's folder on a small disk of its own that fills up while it records in step with
+// its captures and logs a spectrum line every two seconds, and then has room again. Every WAV
+// file left states its own length, and every line of the log is whole: the log goes on after
+// the disk is freed without a torn line in it.
+TEST_F(ProgramWavRecording, ADiskThatFillsLeavesEveryWavFileAndLogLineWhole) {
+    TSmallDisk disk(512 * 1024);
+    if (!disk.Available())
+        GTEST_SKIP() << disk.Missing()
+                     << " (the recorder's and the log's tests under a file-size limit show the "
+                        "same on every machine)";
+    const fs::path filler = disk.Folder() / "filler";
+    std::ofstream(filler, std::ios::binary) << std::string(256 * 1024, 'f');
+    const std::string csv = (disk.Folder() / "tovilog.csv").string();
+    TProgramRun run(ProgramExecutable());
+    run.WriteFile("ToviV2_LastUsed.ini",
+                  Settings(device, true,
+                           SyncSettings((disk.Folder() / "grab").string()) +
+                               "LogSetup=1\nAutoStartLog=1\nLogFileIntv=2\nLogFileName=" + csv +
+                               "\n"));
+    run.Start();
+
+    // Headless, the two warnings are written to the standard error stream.
+    auto warned = [&](const char* text) {
+        return run.ErrorOutput().find(text) != std::string::npos;
+    };
+    const bool full = WaitFor(
+        [&] {
+            return (warned("Errors occurred while writing WAV file") &&
+                    warned("Error while writing the log file...")) ||
+                   !run.Running();
+        },
+        120s);
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    ASSERT_TRUE(full) << "the disk did not fill: " << run.ErrorOutput();
+
+    // Room again: the log goes on.
+    const auto lines = [&] {
+        const std::string text = ReadTextFile(csv);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    const auto linesWhenFull = lines();
+    fs::remove(filler);
+    EXPECT_TRUE(WaitFor([&] { return lines() >= linesWhenFull + 3 || !run.Running(); }, 60s))
+        << "no lines after the disk was freed";
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after SIGTERM";
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+
+    // The file being written when the disk filled is among them, cut to its whole blocks.
+    const auto wavs = WavFiles(disk.Folder());
+    EXPECT_FALSE(wavs.empty());
+    for (const auto& [name, file] : wavs)
+        ExpectHeaderStatesItsData(file);
+
+    const std::string text = ReadTextFile(csv);
+    std::size_t start = 0, count = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = text.substr(start, end - start);
+        ++count;
+        // date ,time,start,bin width,points, levels...
+        const auto fields = std::count(line.begin(), line.end(), ',') + 1;
+        std::vector<std::string> head;
+        std::stringstream in(line);
+        for (std::string field; head.size() < 5 && std::getline(in, field, ',');)
+            head.push_back(field);
+        ASSERT_EQ(head.size(), 5u) << "line " << count << ": " << line.substr(0, 80);
+        EXPECT_EQ(fields, 5 + std::stol(head[4])) << "line " << count;
+    }
+    EXPECT_EQ(start, text.size()) << "the log ends with a whole line";
+    EXPECT_GT(count, std::size_t(linesWhenFull));
 }
 
 // ---- a replay on a real display ----

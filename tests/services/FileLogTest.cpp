@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 #include "support/ExpectBox.h"
+#include "support/FillingDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,13 +79,107 @@ TEST_F(LogFile, AFileThatCannotBeCreatedIsReportedAndWritesFail) {
     EXPECT_TRUE(file.CloseLogFile());
 }
 
-TEST_F(LogFile, AFullFileSystemFailsTheWrite) {
-    // /dev/full takes the open and refuses every byte with "no space left on the device".
-    ASSERT_TRUE(file.OpenLogFile("/dev/full"));
-    EXPECT_FALSE(file.WriteLogLine("line\r\n"));
-    file.CloseLogFile();
+TEST_F(LogFile, OnlyARegularFileIsALogAndNothingElseHoldsTheWriter) {
+    // A named pipe at the name would take lines until its buffer is full and then hold the
+    // log's thread in a write for good; a device is no log either.
+    const std::string pipe = folder / "pipe.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        bool withReader; // another program reads the pipe (and stops reading)
+    };
+    const Case cases[] = {{pipe, false},
+                          {pipe, true},
+                          {"/dev/null", false},
+                          {"/dev/full", false},
+                          {folder / "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.withReader ? " with a reader" : ""));
+        int reader = c.withReader ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        std::atomic<bool> done{false};
+        bool opened = true, written = true;
+        std::thread writer([&] {
+            TLogFile log;
+            opened = log.OpenLogFile(c.name);
+            written = log.WriteLogLine(std::string(100000, 'x') + "\r\n");
+            done = true;
+        });
+        const bool returned = PumpUntil([&] { return done.load(); }, 10000);
+        // A writer held by the pipe is let go by reading what it wrote, so the test can end.
+        if (!returned && reader < 0)
+            reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        char drain[65536];
+        while (!done && reader >= 0)
+            if (::read(reader, drain, sizeof drain) <= 0) CheckSynchronize(5);
+        writer.join();
+        if (reader >= 0) ::close(reader);
+        EXPECT_TRUE(returned) << "the writer was held";
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(boxes.Shown().empty()) << "no message from the open";
+    }
+}
+
+// Lines of the spectrum line's form with n points: 5 + n fields.
+std::string CsvLine(int k, int n) {
+    std::string line = "07/03/2026 ,14:05:" + std::to_string(10 + k % 50) +
+                       ":250,1000.000,0.366211," + std::to_string(n) + ", ";
+    for (int i = 0; i < n; ++i)
+        line += std::to_string(-100 - (k + i) % 50) + ".125,";
+    line.back() = '\r';
+    return line + "\n";
+}
+
+class LogOnAFullDisk : public LogFile, public ::testing::WithParamInterface<TDiskKind> {};
+
+TEST_P(LogOnAFullDisk, ALineThatDidNotFitIsTakenBackSoTheLogStaysWhole) {
+    TFillingDisk disk(GetParam(), 32 * 1024);
+    if (!disk.Available()) GTEST_SKIP() << disk.Missing();
+    const std::string name = disk / "tovilog.csv";
+    // Each line opened, written and closed as the log's thread does; lines of different lengths,
+    // so that now a long one does not fit and now a short one still does.
+    std::string expected;
+    int failed = 0, k = 0;
+    auto writeLines = [&](int count) {
+        for (int i = 0; i < count; ++i, ++k) {
+            const std::string line = CsvLine(k, 60 + (k * 37) % 120);
+            ASSERT_TRUE(file.OpenLogFile(name));
+            const bool written = file.WriteLogLine(line);
+            const bool closed = file.CloseLogFile();
+            if (written && closed)
+                expected += line;
+            else
+                ++failed;
+        }
+    };
+    writeLines(80);
+    EXPECT_GE(failed, 40) << "the disk filled";
+    const int failedWhileFull = failed;
+    disk.MakeRoom(32 * 1024); // a file deleted: lines are written again
+    writeLines(10);
+    EXPECT_EQ(failed, failedWhileFull) << "every line fits again";
+
+    const std::string text = ReadWhole(name);
+    EXPECT_EQ(text, expected) << "exactly the lines written whole, in their order";
+    // And the file reads as CSV: every line has the fields its point count gives.
+    std::size_t start = 0, lines = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = text.substr(start, end - start);
+        const auto fields = std::count(line.begin(), line.end(), ',') + 1;
+        const int points = std::stoi(line.substr(line.find(",1000.000,0.366211,") + 19));
+        ASSERT_EQ(fields, 5 + points) << "line " << lines + 1;
+        ++lines;
+    }
+    EXPECT_EQ(start, text.size()) << "the file ends with a whole line";
+    EXPECT_GT(lines, 10u);
     EXPECT_TRUE(boxes.Shown().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(LogFile, LogOnAFullDisk,
+                         ::testing::Values(TDiskKind::SmallDisk, TDiskKind::FileSizeLimit),
+                         [](const ::testing::TestParamInfo<TDiskKind>& info) {
+                             return std::string(DiskKindName(info.param));
+                         });
 
 // The file-log thread over real spectra: each line is the one the builder makes of the step's
 // newest line, at the clock the thread read.
@@ -214,6 +314,25 @@ TEST_F(FileLogThread, AWriteFailureWarnsAndTheLogGoesOn) {
     Step(13);
     ASSERT_TRUE(LineDone(4));
     EXPECT_EQ(ReadWhole(form.LogFileName), ExpectedLine(4));
+}
+
+TEST_F(FileLogThread, ANamedPipeAtTheLogsNameWarnsAndNeverHoldsTheThread) {
+    const std::string pipe = folder / "pipe.csv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    form.LogFileName = pipe;
+    TDoFileLog log(Clock());
+    for (int k = 1; k <= 2; ++k) {
+        boxes.Clear();
+        Step(10 + k);
+        ASSERT_TRUE(LineDone(k));
+        ExpectOneBox(boxes, WriteFailure, "Tovi V2", MB_OK | MB_ICONWARNING, FakeMainWindow());
+    }
+    // Nothing went into the pipe.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
 }
 
 TEST_F(FileLogThread, StopEndsTheThread) {

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "WavFiles.h"
+#include "support/FillingDisk.h"
 #include "support/RecordingMainForm.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,16 @@ std::vector<Ipp16s> Block(int first) {
 }
 
 using WavTest = SignalChainTest;
+
+// A recording split into files of 100 kB: base + "00000.wav", base + "00001.wav" ...
+void BeginSplitRecording(TRecordingMainForm& form, const std::string& base) {
+    form.RecordBase = base;
+    form.RecordPath = base + "00000.wav";
+    SplitRecording = true;
+    SplitLimit = 100 * 1024;
+    SplitNumber = 0;
+    form.WavState = 2;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Recording
@@ -87,12 +98,7 @@ TEST_F(WavRecording, AFileNeverClosedKeepsBothSizesAtZero) {
 }
 
 TEST_F(WavRecording, SplitsIntoNumberedFilesOfTheChosenSize) {
-    form->RecordBase = folder / "split";
-    form->RecordPath = form->RecordBase + "00000.wav";
-    SplitRecording = true;
-    SplitLimit = 100 * 1024;
-    SplitNumber = 0;
-    form->WavState = 2;
+    BeginSplitRecording(*form, folder / "split");
     const auto block = Block(7);
     for (int b = 0; b < 250; ++b)
         ASSERT_TRUE(WriteRecordBlock(block.data(), 1024)) << b;
@@ -157,19 +163,30 @@ TEST_F(WavRecording, AWriteErrorIsReported) {
     EXPECT_FALSE(RecordingOpen);
 }
 
-TEST_F(WavRecording, ANamedPipeIsRefusedWithoutWaitingForAReader) {
+TEST_F(WavRecording, ANamedPipeIsNeitherWaitedForNorWritten) {
     // The processing thread opens the file holding the lock that the Stop button waits for: an
     // open that waited for a reader of the pipe would hold the window up with it.
     const std::string pipe = folder / "pipe.wav";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const auto block = Block(0);
-    for (const bool withReader : {false, true}) {
-        SCOPED_TRACE(withReader ? "a reader waits on the pipe" : "nobody reads the pipe");
-        const int reader = withReader ? open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    struct Case {
+        const char* name;
+        bool withReader, sync;
+        bool recorded; // beside the pipe, under the name derived from its own
+    };
+    const Case cases[] = {
+        {"nobody reads the pipe", false, false, false},
+        {"a reader waits on the pipe", true, false, false},
+        {"a synchronised recording's name", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int reader = c.withReader ? open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        form->SyncWavSave = c.sync;
         form->RecordPath = pipe;
         form->WavState = 2;
         std::atomic<bool> done{false};
-        bool written = true;
+        bool written = !c.recorded;
         std::thread recorder([&] {
             written = WriteRecordBlock(block.data(), 1024);
             done = true;
@@ -181,9 +198,10 @@ TEST_F(WavRecording, ANamedPipeIsRefusedWithoutWaitingForAReader) {
         for (const int descriptor : {reader, release})
             if (descriptor >= 0) close(descriptor);
         EXPECT_TRUE(returned) << "the recording waited for a reader of the pipe";
-        EXPECT_FALSE(written) << "a pipe is no WAV file";
-        EXPECT_FALSE(RecordingOpen);
+        EXPECT_EQ(written, c.recorded);
+        EXPECT_EQ(RecordingOpen, c.recorded);
         CloseRecordFile(true);
+        EXPECT_EQ(ReadFile(folder / "pipe-1.wav").size(), c.recorded ? 44u + 1024 : 0u);
     }
 }
 
@@ -262,6 +280,151 @@ TEST_F(WavRecording, ControlsAreAskedForInTheGuiThreadWhenAWorkerCloses) {
     ASSERT_TRUE(PumpUntil([&] { return form->Count("ShowRecordControlsIdle") == 1; }));
     EXPECT_TRUE(form->Actions().back().inMainThread);
     EXPECT_EQ(ReadFile(folder / "worker.wav").size(), 44u + 1024);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files already on disk: a recording never writes over what was there before it began, except
+// under the name the user chose in the save dialog.
+
+TEST_F(WavRecording, ANewFileNeverReplacesOneOnDiskButTheNameChosenIsTheUsers) {
+    const auto block = Block(0);
+    const Bytes old = {'k', 'e', 'e', 'p'};
+    struct Case {
+        const char* name;
+        bool sync, split;
+        std::vector<std::string> onDisk; // before the recording begins
+        std::string written;             // where the recording's file goes
+    };
+    const Case cases[] = {
+        {"a synchronised name taken", true, false, {"grab0000.wav"}, "grab0000-1.wav"},
+        {"a synchronised name and its first derived name taken",
+         true,
+         false,
+         {"grab0000.wav", "grab0000-1.wav"},
+         "grab0000-2.wav"},
+        {"the first split file taken", false, true, {"night00000.wav"}, "night00000-1.wav"},
+        {"the name chosen in the save dialog", false, false, {"chosen.wav"}, "chosen.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder here;
+        for (const std::string& name : c.onDisk)
+            WriteFile(here / name, old);
+        form->SyncWavSave = c.sync;
+        SplitRecording = c.split;
+        SplitLimit = 100 * 1024;
+        form->RecordBase = here / "night";
+        form->RecordPath = here / c.onDisk.front();
+        form->WavState = 2;
+        ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+        EXPECT_EQ(form->RecordPath, here / c.written) << "the name written to";
+        CloseRecordFile(true);
+
+        EXPECT_EQ(ReadFile(here / c.written).size(), 44u + 1024) << c.written;
+        for (const std::string& name : c.onDisk) {
+            if (name != c.written) {
+                EXPECT_EQ(ReadFile(here / name), old) << name;
+            }
+        }
+        form->SyncWavSave = false;
+        SplitRecording = false;
+    }
+}
+
+TEST_F(WavRecording, TheNextSplitFileGoesAroundAFileOnDisk) {
+    // A series recorded before under the same name: its second file is on disk.
+    const Bytes old(5000, 0x55);
+    WriteFile(folder / "split00001.wav", old);
+    BeginSplitRecording(*form, folder / "split");
+    const auto block = Block(3);
+    for (int b = 0; b < 250; ++b)
+        ASSERT_TRUE(WriteRecordBlock(block.data(), 1024)) << b;
+    CloseRecordFile(true);
+
+    EXPECT_EQ(ReadFile(folder / "split00001.wav"), old);
+    for (const auto& [name, blocks] :
+         {std::pair{"split00000.wav", 100}, std::pair{"split00001-1.wav", 100},
+          std::pair{"split00002.wav", 50}}) {
+        const Bytes file = ReadFile(folder / name);
+        ASSERT_EQ(file.size(), 44u + 1024u * blocks) << name;
+        EXPECT_EQ(LE32(file, 40), 1024u * blocks) << name;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A disk that fills up: every file left is a whole WAV file whose header states its samples.
+
+class WavOnAFullDisk : public WavTest, public testing::WithParamInterface<TDiskKind> {};
+
+TEST_P(WavOnAFullDisk, ABlockThatDidNotFitIsCutOffAndTheHeaderStatesTheRest) {
+    // 64 KiB hold the header and 63 blocks; the 64th fits in part.
+    TFillingDisk disk(GetParam(), 64 * 1024);
+    if (!disk.Available()) GTEST_SKIP() << disk.Missing();
+    form->RecordPath = disk / "full.wav";
+    form->WavState = 2;
+    int blocks = 0;
+    for (; blocks < 1000; ++blocks) {
+        const auto block = Block(100 * blocks);
+        if (!WriteRecordBlock(block.data(), 1024)) break;
+    }
+    EXPECT_EQ(blocks, 63);
+    CloseRecordFile(true); // as the processing thread does after the error
+
+    const Bytes file = ReadFile(disk / "full.wav");
+    ASSERT_EQ(file.size(), 44u + 1024u * blocks) << "the file's length is what its header states";
+    EXPECT_EQ(LE32(file, 40), 1024u * blocks);
+    EXPECT_EQ(LE32(file, 4), 1024u * blocks + 36);
+    for (int b = 0; b < blocks; ++b)
+        for (int k : {0, 511}) {
+            const std::size_t at = 44 + 1024 * b + 2 * k;
+            ASSERT_EQ(static_cast<Ipp16s>(file[at] | (file[at + 1] << 8)), 100 * b + k);
+        }
+    // And it replays as the recorder's own file.
+    ASSERT_EQ(OpenReplayFile(disk / "full.wav"), 0);
+    EXPECT_EQ(ReplaySampleCount, 512 * blocks);
+}
+
+TEST_P(WavOnAFullDisk, AFileBegunOnAFullDiskIsNotLeftWithoutItsHeader) {
+    TFillingDisk disk(GetParam(), 0);
+    if (!disk.Available()) GTEST_SKIP() << disk.Missing();
+    const auto block = Block(0);
+    for (const bool sync : {false, true}) {
+        SCOPED_TRACE(sync ? "synchronised" : "chosen in the save dialog");
+        form->SyncWavSave = sync;
+        form->RecordPath = disk / "none.wav";
+        form->WavState = 2;
+        EXPECT_FALSE(WriteRecordBlock(block.data(), 1024));
+        EXPECT_FALSE(RecordingOpen);
+        CloseRecordFile(true);
+        EXPECT_FALSE(std::filesystem::exists(disk / "none.wav"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WavRecording, WavOnAFullDisk,
+                         testing::Values(TDiskKind::SmallDisk, TDiskKind::FileSizeLimit),
+                         [](const testing::TestParamInfo<TDiskKind>& info) {
+                             return std::string(DiskKindName(info.param));
+                         });
+
+TEST_F(WavRecording, ASplitThatFillsTheDiskKeepsTheFullFileAndBeginsNoEmptyOne) {
+    // The disk fills exactly at the end of the first split file (26 pages of 4096 bytes take
+    // 44 + 100 x 1024): the next file cannot even take its header. A file-size limit holds for
+    // each file alone, so only a disk of its own shows this.
+    TFillingDisk disk(TDiskKind::SmallDisk, 26 * TFillingDisk::Page);
+    if (!disk.Available()) GTEST_SKIP() << disk.Missing();
+    BeginSplitRecording(*form, disk / "rec");
+    const auto block = Block(9);
+    int blocks = 0;
+    for (; blocks < 1000; ++blocks)
+        if (!WriteRecordBlock(block.data(), 1024)) break;
+    EXPECT_EQ(blocks, 99) << "the 100th block fills the first file, whose successor fails";
+    CloseRecordFile(true);
+
+    const Bytes first = ReadFile(disk / "rec00000.wav");
+    ASSERT_EQ(first.size(), 44u + 102400);
+    EXPECT_EQ(LE32(first, 40), 102400u);
+    EXPECT_EQ(LE32(first, 4), 102400u + 36);
+    EXPECT_FALSE(std::filesystem::exists(disk / "rec00001.wav"));
 }
 
 // ---------------------------------------------------------------------------------------------

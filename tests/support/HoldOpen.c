@@ -1,9 +1,10 @@
 // Preloaded (LD_PRELOAD) into the real program by a test that must act while the program opens
 // a given file, a moment too short to hit from outside. The first opening of a file whose name
-// (without its folder) is in TOVI_HOLD_OPEN waits until the test has opened the FIFO named in
-// TOVI_HOLD_RELEASE for writing and closed it again; then the opening goes on as usual. The
-// test knows the program is held once an opening of that FIFO for writing without waiting
-// succeeds (it needs a reader: the held program).
+// (without its folder) is in TOVI_HOLD_OPEN (or, with TOVI_HOLD_SKIP=n, the opening after the
+// first n) waits until the test has opened the FIFO named in TOVI_HOLD_RELEASE for writing and
+// closed it again; then the opening goes on as usual. The test knows the program is held once
+// an opening of that FIFO for writing without waiting succeeds (it needs a reader: the held
+// program).
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -18,7 +19,7 @@
 typedef int (*OpenFunction)(const char*, int, ...);
 typedef int (*OpenAtFunction)(int, const char*, int, ...);
 
-static atomic_int held;
+static atomic_int openings;
 
 static int IsTheHeldFile(const char* path) {
     const char* name = getenv("TOVI_HOLD_OPEN");
@@ -29,7 +30,9 @@ static int IsTheHeldFile(const char* path) {
 
 static void HoldIfAsked(const char* path) {
     const char* release = getenv("TOVI_HOLD_RELEASE");
-    if (!release || !IsTheHeldFile(path) || atomic_exchange(&held, 1)) return;
+    if (!release || !IsTheHeldFile(path)) return;
+    const char* skip = getenv("TOVI_HOLD_SKIP");
+    if (atomic_fetch_add(&openings, 1) != (skip ? atoi(skip) : 0)) return;
     // The FIFO's own opening is no held file: it goes straight to the C library.
     const OpenFunction realOpen = (OpenFunction)dlsym(RTLD_NEXT, "open");
     int fd;

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int Precision = 15;
@@ -164,4 +168,15 @@ std::string SPrintf(const char* pattern, ...) {
     }
     va_end(args);
     return text;
+}
+
+bool KeepRegularFile(int descriptor, struct stat* info) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0) {
+        if (info) *info = status;
+        return true;
+    }
+    ::close(descriptor);
+    return false;
 }

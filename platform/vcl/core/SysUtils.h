@@ -45,3 +45,14 @@ int StrToIntDef(const std::string& text, int Default);
 // printf into a string of the length the text needs: no text is ever cut (a path of any length
 // keeps its end in a message).
 std::string SPrintf(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+struct stat;
+
+// For a descriptor opened with O_NONBLOCK, so that opening a named pipe or a device never waits
+// for its other end: true when it names a regular file, which is then read and written blocking
+// as usual (its status in `info` when one is given); otherwise the descriptor is closed. Only a
+// regular file is ever read as a document or written as one.
+bool KeepRegularFile(int descriptor, struct stat* info = nullptr);
