@@ -160,6 +160,22 @@ public:
     // ---- acquisition ----
     void BStartStopClick(TObject* Sender) override;
     void StopAcquisition(bool endReplay);
+    // How a change of what acquisition runs with stops it (ChangeAcquisition).
+    enum class TChangeStop {
+        KeepingReplay, // when it runs: StopAcquisition(false), a replay reads on after the change
+        EndingReplay,  // when it runs: StopAcquisition(true)
+        Always,        // StopAcquisition(true) also when stopped (it switches the file log off)
+    };
+    // What a change does about acquisition once it is made.
+    enum class TAfterChange {
+        StayStopped,
+        RestartIfRan, // starts again when it ran before the change
+        Start,        // starts (a replay file has just been opened)
+    };
+    // The one way to stop acquisition, change what it runs with and start it again. Asked for
+    // from a wait of another change (a start, a stop, the exit waiting for an upload), it is
+    // refused: it does nothing at all, neither the stop nor the change, and returns false.
+    bool ChangeAcquisition(TChangeStop stop, const std::function<TAfterChange()>& change);
     int OpenSound();
     void StopSound();
     void BSpectrumClick(TObject* Sender);

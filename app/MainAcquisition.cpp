@@ -48,7 +48,23 @@ void TMainForm::BStartStopClick(TObject*) {
     StartAcquisition();
 }
 
+bool TMainForm::ChangeAcquisition(TChangeStop stop, const std::function<TAfterChange()>& change) {
+    // Held over the stop, the change and the start: what the stop's waits serve can neither
+    // start nor stop in the middle, and an exit asked for meanwhile runs once all is done.
+    const TAcquisitionChange guard(*this);
+    if (!guard) return false;
+    const bool ran = Running;
+    if (ran || stop == TChangeStop::Always) StopAcquisition(stop != TChangeStop::KeepingReplay);
+    const TAfterChange after = change();
+    if (!Running && (after == TAfterChange::Start || (after == TAfterChange::RestartIfRan && ran)))
+        BStartStopClick(this);
+    return true;
+}
+
 void TMainForm::StartAcquisition() {
+    // A worker of an earlier acquisition is stuck (the program is ending): no new one may share
+    // its events and buffers.
+    if (LeftBehind) return;
     FFTRestart = true;
     LSamples->Caption = "";
 

@@ -248,13 +248,11 @@ void TMainForm::FormKeyPress(TObject*, char& Key) {
     default:
         return;
     }
-    const TAcquisitionChange change(*this);
-    if (!change) return;
-    const bool wasRunning = Running;
-    if (wasRunning) StopAcquisition(false);
-    VerticalInc += step;
-    SetVertInc(VerticalInc);
-    if (wasRunning) BStartStopClick(this);
+    ChangeAcquisition(TChangeStop::KeepingReplay, [&] {
+        VerticalInc += step;
+        SetVertInc(VerticalInc);
+        return TAfterChange::RestartIfRan;
+    });
 }
 
 // ---- the picture on the window ----

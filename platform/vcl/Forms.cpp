@@ -539,6 +539,18 @@ void TApplication::Terminate() {
     QCoreApplication::exit(0);
 }
 
+void TApplication::CancelTerminate() {
+    terminated_ = false;
+    // Qt's own quit state, which ends every event loop (a modal form's too) as it begins, is
+    // cleared only by the application's loop: it runs once, up to a quit of its own.
+    if (QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app_.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QCoreApplication::exec();
+        terminated_ = false;
+    }
+}
+
 void TApplication::Minimize() {
     if (MainForm) MainForm->WindowState = wsMinimized;
 }
