@@ -37,6 +37,7 @@
 #include "Waterfall.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,8 +153,12 @@ public:
     // After the message loop: tells the threads that live until the process ends to end, and
     // waits for them with a bound; the process's exit status.
     int EndWorkers();
-    // EndWorkers's bound passed with a thread still running; it was let go of, not deleted.
+    // A bound passed with a thread still running (EndWorkers's, or a stop's for the workers of
+    // acquisition); it was let go of, not deleted, and the program ends without it.
     bool WorkersLeftBehind() const { return LeftBehind; }
+    // How long a stop waits for the workers of acquisition, and the program's end for its own
+    // threads, before they are let go of (tests that leave a worker stuck shorten it).
+    static inline std::chrono::milliseconds WorkerEndLimit{std::chrono::seconds(30)};
     // Ends the file-log thread (at program end; tests that watch LogEvent themselves).
     void EndFileLog();
 
@@ -485,9 +490,16 @@ private:
     void BindHandlers();
     void PlaceLowerControls(int inc);
     void StartAcquisition();
-    void FailedStart();
+    void FailedStart(const std::string& reason);
     // Ends the replay thread, when there is one (a start or stop, the window's end).
     void EndReplayThread();
+    // Ends a worker of acquisition: its quit event, then a wait for its end until the deadline.
+    // One that does not end by then is let go of, and the program ends.
+    void EndWorker(TThread*& field, EventHandle& quitEvent, const char* what,
+                   std::chrono::steady_clock::time_point deadline);
+    void WorkerLeftBehind(const char* what);
+    // Says on stderr that the thread was left behind.
+    void ReportLeftBehind(const char* what) const;
     void FirstIdleTurn();
     void SetLogMenuStopped();
     void SetCpuShape(TColor color);

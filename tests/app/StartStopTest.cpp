@@ -8,6 +8,7 @@
 #include "SettingsFile.h"
 #include "WavTestSupport.h"
 #include "signal/WavFiles.h"
+#include "support/LambdaThread.h"
 #include "support/MainWindowFixture.h"
 
 #include <QObject>
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -246,11 +249,87 @@ TEST_F(StartStop, AHandlerThatStopsAndStartsAgainDoesNothingWhileTheExitWaits) {
         EXPECT_EQ(saved.ReadFloat("GenParms", "HOffset", -1), 0.0);
         EXPECT_EQ(saved.ReadInteger("GenParms", "VerticalInc", -1), 0);
 
+        if (Replaying) CloseReplayFile();
         form->EndWorkers();
         delete form;
         form = nullptr;
-        if (Replaying) CloseReplayFile();
         FtpBusy = false;
+        Exiting = false;
+        Application->CancelTerminate();
+    }
+}
+
+// A worker of acquisition stuck in a call that does not return (a capture written to a network
+// folder that no longer answers) holds neither a stop nor the exit for good: past the bound it
+// is let go of, said on stderr, and the program ends with its settings saved. An end that was
+// asked for stays one (status 0); a stop that could not finish ends the program on a failure.
+TEST_F(StartStop, AWorkerStuckInACallHoldsNeitherAStopNorTheExit) {
+    struct Bound {
+        Bound() { TMainForm::WorkerEndLimit = 1s; }
+        ~Bound() { TMainForm::WorkerEndLimit = 30s; }
+    } bound;
+    struct Case {
+        const char* what;
+        bool exit;
+        int status;
+    };
+    const Case cases[] = {
+        {"the Stop button", false, ExitStatusFailure},
+        {"the exit", true, ExitStatusAsked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!form) {
+            std::filesystem::remove(SettingsFileName("LastUsed"));
+            Make();
+        }
+        StartReplay();
+        // The capture thread of the start goes; in its place comes one that does not end when
+        // told to, until the test lets it.
+        {
+            const std::unique_ptr<TThread> made(std::exchange(form->CaptureThread, nullptr));
+            SetEvent(form->CaptureQuitEvent);
+            made->WaitFor();
+        }
+        std::promise<void> unstick;
+        LambdaThread stuck(
+            [answer = unstick.get_future().share()](LambdaThread&) { answer.wait(); });
+        stuck.Start();
+        form->CaptureThread = &stuck;
+
+        ::testing::internal::CaptureStderr();
+        {
+            const Watchdog dog(std::string(c.what) + " with a capture thread that does not end",
+                               60s);
+            if (c.exit)
+                form->BExitClick(form->BExit);
+            else
+                form->BStartStopClick(form->BStartStop);
+        }
+        EXPECT_TRUE(PumpEventsUntil([&] { return form->ExitFinished(); }, 30s))
+            << "the program goes on without the thread it left behind";
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("ToviV2: the capture thread did not end within 1 seconds; the "
+                            "program ends without it\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_TRUE(form->WorkersLeftBehind());
+        EXPECT_EQ(form->CaptureThread, nullptr);
+        EXPECT_EQ(form->QueThread, nullptr);
+        EXPECT_EQ(form->GetBufferThread, nullptr);
+        EXPECT_FALSE(form->Running);
+        EXPECT_EQ(form->EndStatus(), c.status) << form->EndReason();
+        if (!c.exit) {
+            EXPECT_EQ(form->EndReason(), "the capture thread did not end when told to");
+        }
+        EXPECT_TRUE(std::filesystem::exists(SettingsFileName("LastUsed")));
+
+        unstick.set_value();
+        stuck.WaitFor();
+        if (Replaying) CloseReplayFile();
+        form->EndWorkers();
+        delete form;
+        form = nullptr;
         Exiting = false;
         Application->CancelTerminate();
     }
