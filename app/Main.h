@@ -381,12 +381,16 @@ public:
     void StartUdpListener();
     // Ends the window's UDP parts: the listener, then a running output (the window's end).
     void StopUdpListener();
-    // The listener's datagram, in the GUI thread, from a sender CommandSenders allows: heard
-    // after the start-up (first show and first idle turn) and before the exit sequence.
+    // The listener's datagram, in the GUI thread, from a sender CommandSenders allows: kept
+    // during the start-up (first show and first idle turn), carried out after it, dropped once
+    // the exit sequence has begun.
     void UDPServerRead(TIdUDPServer* Sender, const TIdBytes& AData,
                        const TIdSocketHandle& ABinding);
     // Does what UdpCommandText asks.
     void DoUDPCommand();
+    // The commands kept during the start-up, carried out once it has ended.
+    TStartUpCommands StartUpCommands;
+    void CarryOutStartUpCommands();
     TIdUDPServer* IdUDPServer1 = nullptr;
     // Who may command the window, as the listener's thread asks it for each datagram: this
     // machine and IPAddress, given to it whenever IPAddress may have changed.

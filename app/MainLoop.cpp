@@ -117,14 +117,19 @@ void TMainForm::AppIdle(TObject*, bool& Done) {
     Done = true;
     if (!FirstShowDone || ExitDone) return;
     if (!FirstIdleDone) {
-        // The start-up runs once, and is a change of what runs: its card question serves
-        // datagrams and signals. Run by a wait of another change, it waits for a later turn.
-        const TAcquisitionChange startUp(*this);
-        if (FirstIdleStarted || !startUp) return;
-        FirstIdleStarted = true;
-        FirstIdleTurn();
-        FirstIdleDone = true;
-        if (Exiting) return;
+        {
+            // The start-up runs once, and is a change of what runs: its card question serves
+            // datagrams and signals. Run by a wait of another change, it waits for a later turn.
+            const TAcquisitionChange startUp(*this);
+            if (FirstIdleStarted || !startUp) return;
+            FirstIdleStarted = true;
+            FirstIdleTurn();
+            FirstIdleDone = true;
+        }
+        if (Exiting || ExitPosted) return;
+        // Once the start-up has ended, as if they came now.
+        CarryOutStartUpCommands();
+        if (Exiting || ExitPosted) return;
     }
 
     const TPoint mouse = CursorInClient();
