@@ -221,15 +221,10 @@ bool UdpPortBound(int port) {
 // while the program is still starting: the START and the UDPSTART are carried out once the
 // start-up has ended, and spectrum lines follow without a second command.
 TEST(ProgramLog, CommandsSentWhileTheProgramStartsAreCarriedOutOnceItHasStarted) {
-    std::vector<float> tone(size_t(48000 * 60));
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = float(0.3 * std::sin(2 * M_PI * ToneHz * double(i) / 48000));
-    TSoundRig rig(TRigOptions{48000, {{InputA, tone}}, {}, true});
+    TSoundRig rig(TRigOptions{48000, {{InputA, ToneSamples(ToneHz, 60)}}, {}, true});
     ASSERT_EQ(Pa_Initialize(), paNoError);
-    int device = -1;
-    for (int i = 0; i < Pa_GetDeviceCount(); ++i)
-        if (Pa_GetDeviceInfo(i)->name == InputA) device = i;
-    Pa_Terminate();
+    const int device = DeviceIndex(InputA);
+    EndPortAudio();
     ASSERT_GE(device, 0);
 
     UdpPeer station;
