@@ -497,10 +497,12 @@ private:
     void FailedStart(const std::string& reason);
     // Ends the replay thread, when there is one (a start or stop, the window's end).
     void EndReplayThread();
-    // Ends a worker of acquisition: its quit event, then a wait for its end until the deadline.
-    // One that does not end by then is let go of, and the program ends.
-    void EndWorker(TThread*& field, EventHandle& quitEvent, const char* what,
-                   std::chrono::steady_clock::time_point deadline);
+    // A worker of acquisition out of its field, told to end by its quit event.
+    static std::unique_ptr<TThread> TellToEnd(TThread*& field, EventHandle& quitEvent);
+    // Waits for the worker told to end until the deadline; one that has not ended by then is
+    // let go of, and the program ends.
+    void AwaitEnd(std::unique_ptr<TThread> thread, const char* what,
+                  std::chrono::steady_clock::time_point deadline);
     void WorkerLeftBehind(const char* what);
     // Says on stderr that the thread was left behind.
     void ReportLeftBehind(const char* what) const;

@@ -33,13 +33,16 @@ std::string OpenSoundFailure(int result, const std::string& device) {
 
 } // namespace
 
-void TMainForm::EndWorker(TThread*& field, EventHandle& quitEvent, const char* what,
-                          std::chrono::steady_clock::time_point deadline) {
-    // Out of its field before the wait: the calls the wait serves find no thread on its way out.
+std::unique_ptr<TThread> TMainForm::TellToEnd(TThread*& field, EventHandle& quitEvent) {
+    // Out of its field before any wait: the calls the wait serves find no thread on its way out.
     std::unique_ptr<TThread> thread(std::exchange(field, nullptr));
-    if (!thread) return;
-    SetEvent(quitEvent);
-    if (thread->WaitFor(deadline)) return;
+    if (thread) SetEvent(quitEvent);
+    return thread;
+}
+
+void TMainForm::AwaitEnd(std::unique_ptr<TThread> thread, const char* what,
+                         std::chrono::steady_clock::time_point deadline) {
+    if (!thread || thread->WaitFor(deadline)) return;
     // Stuck in a call that does not return (a write to a network folder that no longer
     // answers): let go of, never deleted, as its destructor would wait for it without bound.
     static_cast<void>(thread.release());
@@ -63,8 +66,8 @@ void TMainForm::ReportLeftBehind(const char* what) const {
 }
 
 void TMainForm::EndReplayThread() {
-    EndWorker(GetBufferThread, GetBufferQuitEvent, "the replay thread",
-              std::chrono::steady_clock::now() + WorkerEndLimit);
+    AwaitEnd(TellToEnd(GetBufferThread, GetBufferQuitEvent), "the replay thread",
+             std::chrono::steady_clock::now() + WorkerEndLimit);
 }
 
 void TMainForm::BStartStopClick(TObject*) {
@@ -201,11 +204,13 @@ void TMainForm::StopAcquisition(bool endReplay) {
     NewFFTData = false;
     if (!Running) return;
 
-    // One bound for all the workers of this stop, as the exit has for its own threads.
+    // The workers are told to end at once and share one bound, as the exit's own threads do:
+    // whichever of them is stuck, the others have all of it.
     const auto deadline = std::chrono::steady_clock::now() + WorkerEndLimit;
     const bool replay = !ReplayPath.empty();
+    std::unique_ptr<TThread> reader;
     if (replay) {
-        EndWorker(GetBufferThread, GetBufferQuitEvent, "the replay thread", deadline);
+        reader = TellToEnd(GetBufferThread, GetBufferQuitEvent);
     } else if (PaStream) {
         auto* stream = static_cast<::PaStream*>(PaStream);
         PaStream = nullptr; // StopPa at exit must find only a stream still open
@@ -213,8 +218,11 @@ void TMainForm::StopAcquisition(bool endReplay) {
         Pa_CloseStream(stream);
         StreamStarted = 0;
     }
-    EndWorker(CaptureThread, CaptureQuitEvent, "the capture thread", deadline);
-    EndWorker(QueThread, QueQuitEvent, "the processing thread", deadline);
+    std::unique_ptr<TThread> capture = TellToEnd(CaptureThread, CaptureQuitEvent);
+    std::unique_ptr<TThread> que = TellToEnd(QueThread, QueQuitEvent);
+    AwaitEnd(std::move(reader), "the replay thread", deadline);
+    AwaitEnd(std::move(capture), "the capture thread", deadline);
+    AwaitEnd(std::move(que), "the processing thread", deadline);
 
     // A worker left behind may still read the replay file, the buffers or the recording: they
     // stay as they are for the little time the program has left.
