@@ -156,19 +156,20 @@ void TCalibDlg::OKBtnClick(TObject*) {
     // A displayed frequency at or below minus the range's centre would give a rate of
     // infinity or below 0: refused like any other invalid entry.
     if (!ValidCorrectionFactor(factor)) return;
-    w->HFReal = *measured;
-    w->HFDisp = *displayed;
-    w->SampCorrFact = factor;
-    CorrectedRate = CorrectedRateFor(StreamRate, factor);
-    w->HOffset = *offset;
-    w->VOffset = *offset;
-    ReapplyMode = true;
-    if (w->Running) {
-        // The new rate takes effect at once; a replay gives way to the sound card.
-        w->StopAcquisition(true);
-        w->BStartStopClick(this);
-    }
-    ModalResult = mrOk;
+    // The new rate takes effect at once: a running acquisition stops and starts again with it
+    // (a replay gives way to the sound card). While another change waits (the exit waiting for
+    // an upload, say) none can be made: the dialog stays, and nothing is stored.
+    const bool stored = w->ChangeAcquisition(TMainForm::TChangeStop::EndingReplay, [&] {
+        w->HFReal = *measured;
+        w->HFDisp = *displayed;
+        w->SampCorrFact = factor;
+        CorrectedRate = CorrectedRateFor(StreamRate, factor);
+        w->HOffset = *offset;
+        w->VOffset = *offset;
+        ReapplyMode = true;
+        return TMainForm::TAfterChange::RestartIfRan;
+    });
+    if (stored) ModalResult = mrOk;
 }
 
 void TCalibDlg::ResetBtnClick(TObject*) {

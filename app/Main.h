@@ -37,6 +37,7 @@
 #include "Waterfall.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,14 +153,34 @@ public:
     // After the message loop: tells the threads that live until the process ends to end, and
     // waits for them with a bound; the process's exit status.
     int EndWorkers();
-    // EndWorkers's bound passed with a thread still running; it was let go of, not deleted.
+    // A bound passed with a thread still running (EndWorkers's, or a stop's for the workers of
+    // acquisition); it was let go of, not deleted, and the program ends without it.
     bool WorkersLeftBehind() const { return LeftBehind; }
+    // How long a stop waits for the workers of acquisition, and the program's end for its own
+    // threads, before they are let go of (tests that leave a worker stuck shorten it).
+    static inline std::chrono::milliseconds WorkerEndLimit{std::chrono::seconds(30)};
     // Ends the file-log thread (at program end; tests that watch LogEvent themselves).
     void EndFileLog();
 
     // ---- acquisition ----
     void BStartStopClick(TObject* Sender) override;
     void StopAcquisition(bool endReplay);
+    // How a change of what acquisition runs with stops it (ChangeAcquisition).
+    enum class TChangeStop {
+        KeepingReplay, // when it runs: StopAcquisition(false), a replay reads on after the change
+        EndingReplay,  // when it runs: StopAcquisition(true)
+        Always,        // StopAcquisition(true) also when stopped (it switches the file log off)
+    };
+    // What a change does about acquisition once it is made.
+    enum class TAfterChange {
+        StayStopped,
+        RestartIfRan, // starts again when it ran before the change
+        Start,        // starts (a replay file has just been opened)
+    };
+    // The one way to stop acquisition, change what it runs with and start it again. Asked for
+    // from a wait of another change (a start, a stop, the exit waiting for an upload), it is
+    // refused: it does nothing at all, neither the stop nor the change, and returns false.
+    bool ChangeAcquisition(TChangeStop stop, const std::function<TAfterChange()>& change);
     int OpenSound();
     void StopSound();
     void BSpectrumClick(TObject* Sender);
@@ -364,12 +385,16 @@ public:
     void StartUdpListener();
     // Ends the window's UDP parts: the listener, then a running output (the window's end).
     void StopUdpListener();
-    // The listener's datagram, in the GUI thread, from a sender CommandSenders allows: heard
-    // after the start-up (first show and first idle turn) and before the exit sequence.
+    // The listener's datagram, in the GUI thread, from a sender CommandSenders allows: kept
+    // during the start-up (first show and first idle turn), carried out after it, dropped once
+    // the exit sequence has begun.
     void UDPServerRead(TIdUDPServer* Sender, const TIdBytes& AData,
                        const TIdSocketHandle& ABinding);
     // Does what UdpCommandText asks.
     void DoUDPCommand();
+    // The commands kept during the start-up, carried out once it has ended.
+    TStartUpCommands StartUpCommands;
+    void CarryOutStartUpCommands();
     TIdUDPServer* IdUDPServer1 = nullptr;
     // Who may command the window, as the listener's thread asks it for each datagram: this
     // machine and IPAddress, given to it whenever IPAddress may have changed.
@@ -481,9 +506,18 @@ private:
     void BindHandlers();
     void PlaceLowerControls(int inc);
     void StartAcquisition();
-    void FailedStart();
+    void FailedStart(const std::string& reason);
     // Ends the replay thread, when there is one (a start or stop, the window's end).
     void EndReplayThread();
+    // A worker of acquisition out of its field, told to end by its quit event.
+    static std::unique_ptr<TThread> TellToEnd(TThread*& field, EventHandle& quitEvent);
+    // Waits for the worker told to end until the deadline; one that has not ended by then is
+    // let go of, and the program ends.
+    void AwaitEnd(std::unique_ptr<TThread> thread, const char* what,
+                  std::chrono::steady_clock::time_point deadline);
+    void WorkerLeftBehind(const char* what);
+    // Says on stderr that the thread was left behind.
+    void ReportLeftBehind(const char* what) const;
     void FirstIdleTurn();
     void SetLogMenuStopped();
     void SetCpuShape(TColor color);

@@ -8,10 +8,13 @@
 #include "QueBuffer.h"
 #include "SoundBuffers.h"
 #include "Spectr.h"
+#include "SysUtils.h"
 #include "Wasapi.h"
 
 #include <portaudio.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -21,19 +24,50 @@ bool IsVirtualDevice(const std::string& name) {
     return name.find("Virtual") != std::string::npos || name.find("CABLE") != std::string::npos;
 }
 
-// Ends a per-acquisition worker: its quit event, a wait for its end, then the object goes.
-// The field is cleared before the wait: the calls the wait serves find no thread on its way out.
-void EndWorker(TThread*& field, EventHandle& quitEvent) {
-    std::unique_ptr<TThread> thread(std::exchange(field, nullptr));
-    if (!thread) return;
-    SetEvent(quitEvent);
-    thread->WaitFor();
+// Why OpenSound failed, for the end of the program.
+std::string OpenSoundFailure(int result, const std::string& device) {
+    if (result == -9992) return "no memory for the sound buffers";
+    if (result == -9986) return "PortAudio could not be initialised";
+    return SPrintf("the sound card \"%s\" could not be opened (error %d)", device.c_str(), result);
 }
 
 } // namespace
 
+std::unique_ptr<TThread> TMainForm::TellToEnd(TThread*& field, EventHandle& quitEvent) {
+    // Out of its field before any wait: the calls the wait serves find no thread on its way out.
+    std::unique_ptr<TThread> thread(std::exchange(field, nullptr));
+    if (thread) SetEvent(quitEvent);
+    return thread;
+}
+
+void TMainForm::AwaitEnd(std::unique_ptr<TThread> thread, const char* what,
+                         std::chrono::steady_clock::time_point deadline) {
+    if (!thread || thread->WaitFor(deadline)) return;
+    // Stuck in a call that does not return (a write to a network folder that no longer
+    // answers): let go of, never deleted, as its destructor would wait for it without bound.
+    static_cast<void>(thread.release());
+    WorkerLeftBehind(what);
+}
+
+void TMainForm::WorkerLeftBehind(const char* what) {
+    LeftBehind = true;
+    ReportLeftBehind(what);
+    // Nothing may start again on the events and buffers it still uses: the program ends, saving
+    // its settings. An end that was asked for anyway stays one, as with the exit's own threads.
+    if (Exiting) return;
+    EndsOnFailure(ExitStatusFailure, std::string(what) + " did not end when told to");
+    if (!ExitPosted) CarryOutKeptExit();
+}
+
+void TMainForm::ReportLeftBehind(const char* what) const {
+    std::fprintf(
+        stderr, "ToviV2: %s did not end within %lld seconds; the program ends without it\n", what,
+        static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(WorkerEndLimit).count()));
+}
+
 void TMainForm::EndReplayThread() {
-    EndWorker(GetBufferThread, GetBufferQuitEvent);
+    AwaitEnd(TellToEnd(GetBufferThread, GetBufferQuitEvent), "the replay thread",
+             std::chrono::steady_clock::now() + WorkerEndLimit);
 }
 
 void TMainForm::BStartStopClick(TObject*) {
@@ -48,7 +82,23 @@ void TMainForm::BStartStopClick(TObject*) {
     StartAcquisition();
 }
 
+bool TMainForm::ChangeAcquisition(TChangeStop stop, const std::function<TAfterChange()>& change) {
+    // Held over the stop, the change and the start: what the stop's waits serve can neither
+    // start nor stop in the middle, and an exit asked for meanwhile runs once all is done.
+    const TAcquisitionChange guard(*this);
+    if (!guard) return false;
+    const bool ran = Running;
+    if (ran || stop == TChangeStop::Always) StopAcquisition(stop != TChangeStop::KeepingReplay);
+    const TAfterChange after = change();
+    if (!Running && (after == TAfterChange::Start || (after == TAfterChange::RestartIfRan && ran)))
+        BStartStopClick(this);
+    return true;
+}
+
 void TMainForm::StartAcquisition() {
+    // A worker of an earlier acquisition is stuck (the program is ending): no new one may share
+    // its events and buffers.
+    if (LeftBehind) return;
     FFTRestart = true;
     LSamples->Caption = "";
 
@@ -72,7 +122,7 @@ void TMainForm::StartAcquisition() {
         FreeBuffers();
         if (!AllocBuffers()) {
             WarnBox("No memory for sound buffers!");
-            FailedStart();
+            FailedStart("no memory for the sound buffers");
             return;
         }
         const bool normalSpeed = FullSpeedReplay == 0;
@@ -95,13 +145,13 @@ void TMainForm::StartAcquisition() {
             return;
         }
         if (result != 0) {
-            FailedStart();
+            FailedStart(OpenSoundFailure(result, CardChoice.DeviceName));
             return;
         }
         FreeBuffers();
         if (!AllocBuffers()) {
             WarnBox("No memory for sound buffers!");
-            FailedStart();
+            FailedStart("no memory for the sound buffers");
             return;
         }
         FFT_Timer->Enabled = true;
@@ -134,7 +184,8 @@ void TMainForm::StartAcquisition() {
 
 // A start that failed after its workers were made: they go again, with the stream, so the
 // exit sequence that follows finds nothing running and the timers stay off.
-void TMainForm::FailedStart() {
+void TMainForm::FailedStart(const std::string& reason) {
+    EndsOnFailure(ExitStatusFailure, reason);
     Running = true;
     StopAcquisition(true);
     BExitClick(this);
@@ -153,9 +204,13 @@ void TMainForm::StopAcquisition(bool endReplay) {
     NewFFTData = false;
     if (!Running) return;
 
+    // The workers are told to end at once and share one bound, as the exit's own threads do:
+    // whichever of them is stuck, the others have all of it.
+    const auto deadline = std::chrono::steady_clock::now() + WorkerEndLimit;
     const bool replay = !ReplayPath.empty();
+    std::unique_ptr<TThread> reader;
     if (replay) {
-        EndReplayThread();
+        reader = TellToEnd(GetBufferThread, GetBufferQuitEvent);
     } else if (PaStream) {
         auto* stream = static_cast<::PaStream*>(PaStream);
         PaStream = nullptr; // StopPa at exit must find only a stream still open
@@ -163,20 +218,15 @@ void TMainForm::StopAcquisition(bool endReplay) {
         Pa_CloseStream(stream);
         StreamStarted = 0;
     }
+    std::unique_ptr<TThread> capture = TellToEnd(CaptureThread, CaptureQuitEvent);
+    std::unique_ptr<TThread> que = TellToEnd(QueThread, QueQuitEvent);
+    AwaitEnd(std::move(reader), "the replay thread", deadline);
+    AwaitEnd(std::move(capture), "the capture thread", deadline);
+    AwaitEnd(std::move(que), "the processing thread", deadline);
 
-    // Out of their fields before the waits, as in EndWorker; deleted once the recording is shut.
-    const std::unique_ptr<TThread> capture(std::exchange(CaptureThread, nullptr));
-    const std::unique_ptr<TThread> que(std::exchange(QueThread, nullptr));
-    if (capture) {
-        SetEvent(CaptureQuitEvent);
-        capture->WaitFor();
-    }
-    if (que) {
-        SetEvent(QueQuitEvent);
-        que->WaitFor();
-    }
-
-    if (replay) {
+    // A worker left behind may still read the replay file, the buffers or the recording: they
+    // stay as they are for the little time the program has left.
+    if (replay && !LeftBehind) {
         if (endReplay) {
             WavReadTimer->Enabled = false;
             CloseReplayFile();
@@ -187,7 +237,7 @@ void TMainForm::StopAcquisition(bool endReplay) {
         FreeBuffers();
     }
     // A stop that keeps the replay for the next start (a mode change) keeps its recording too.
-    if (!replay || endReplay) EndRecording();
+    if ((!replay || endReplay) && !LeftBehind) EndRecording();
 
     // The waits above served the threads' calls to this thread, clock ticks among them: a tick
     // may have grabbed the window for the capture thread just as it was told to end. Nobody is
@@ -219,7 +269,7 @@ int TMainForm::OpenSound() {
 
 void TMainForm::StopSound() {
     StopPa();
-    FreeBuffers();
+    if (!LeftBehind) FreeBuffers();
 }
 
 void TMainForm::BSpectrumClick(TObject*) {

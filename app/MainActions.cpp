@@ -80,7 +80,7 @@ int TMainForm::EndWorkers() {
     // a log line stuck in a write (a full pipe, a hung network mount) by nothing: past this
     // bound the process ends without them.
     using namespace std::chrono;
-    const auto limit = steady_clock::now() + seconds(30);
+    const auto limit = steady_clock::now() + WorkerEndLimit;
     if (FileLogThread) FileLogThread->Stop();
     if (FtpThread) {
         FtpThread->Terminate();
@@ -90,7 +90,7 @@ int TMainForm::EndWorkers() {
     while (!(finished(FileLogThread.get()) && finished(FtpThread)) && steady_clock::now() < limit)
         std::this_thread::sleep_for(milliseconds(10));
     const bool logEnded = finished(FileLogThread.get()), uploadEnded = finished(FtpThread);
-    LeftBehind = !logEnded || !uploadEnded;
+    LeftBehind = LeftBehind || !logEnded || !uploadEnded;
     // One left behind is let go of, never deleted: its destructor would join it without bound.
     if (logEnded)
         FileLogThread.reset();
@@ -98,7 +98,9 @@ int TMainForm::EndWorkers() {
         static_cast<void>(FileLogThread.release());
     if (uploadEnded) delete FtpThread;
     FtpThread = nullptr;
-    return 0;
+    if (!logEnded) ReportLeftBehind("the file-log thread");
+    if (!uploadEnded) ReportLeftBehind("the upload thread");
+    return EndStatus();
 }
 
 void TMainForm::ReadTime(SYSTEMTIME& time, bool utc) const {

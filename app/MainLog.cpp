@@ -174,12 +174,19 @@ void TMainForm::StopUdpListener() {
 }
 
 void TMainForm::UDPServerRead(TIdUDPServer*, const TIdBytes& AData, const TIdSocketHandle&) {
-    // Commands wait until the first idle turn has ended: before it has readied the sound library
-    // a START could only fail (which ends the program), and during its card question it would
-    // start from a card nobody has confirmed.
-    if (!UdpCommandsTaken(*this) || !FirstIdleDone) return;
+    if (!UdpCommandsTaken(*this)) return;
     UdpCommandText.assign(AData.begin(), AData.end());
+    // Until the start-up has ended its commands are kept for it (an unknown one beeps now).
+    if (!FirstIdleDone && StartUpCommands.Keep(UdpCommandText)) return;
     DoUDPCommand();
+}
+
+void TMainForm::CarryOutStartUpCommands() {
+    for (const std::string& command : StartUpCommands.Take()) {
+        if (!UdpCommandsTaken(*this) || ExitPosted) return;
+        UdpCommandText = command;
+        DoUDPCommand();
+    }
 }
 
 void TMainForm::DoUDPCommand() {

@@ -117,14 +117,19 @@ void TMainForm::AppIdle(TObject*, bool& Done) {
     Done = true;
     if (!FirstShowDone || ExitDone) return;
     if (!FirstIdleDone) {
-        // The start-up runs once, and is a change of what runs: its card question serves
-        // datagrams and signals. Run by a wait of another change, it waits for a later turn.
-        const TAcquisitionChange startUp(*this);
-        if (FirstIdleStarted || !startUp) return;
-        FirstIdleStarted = true;
-        FirstIdleTurn();
-        FirstIdleDone = true;
-        if (Exiting) return;
+        {
+            // The start-up runs once, and is a change of what runs: its card question serves
+            // datagrams and signals. Run by a wait of another change, it waits for a later turn.
+            const TAcquisitionChange startUp(*this);
+            if (FirstIdleStarted || !startUp) return;
+            FirstIdleStarted = true;
+            FirstIdleTurn();
+            FirstIdleDone = true;
+        }
+        if (Exiting || ExitPosted) return;
+        // Once the start-up has ended, as if they came now.
+        CarryOutStartUpCommands();
+        if (Exiting || ExitPosted) return;
     }
 
     const TPoint mouse = CursorInClient();
@@ -248,13 +253,11 @@ void TMainForm::FormKeyPress(TObject*, char& Key) {
     default:
         return;
     }
-    const TAcquisitionChange change(*this);
-    if (!change) return;
-    const bool wasRunning = Running;
-    if (wasRunning) StopAcquisition(false);
-    VerticalInc += step;
-    SetVertInc(VerticalInc);
-    if (wasRunning) BStartStopClick(this);
+    ChangeAcquisition(TChangeStop::KeepingReplay, [&] {
+        VerticalInc += step;
+        SetVertInc(VerticalInc);
+        return TAfterChange::RestartIfRan;
+    });
 }
 
 // ---- the picture on the window ----

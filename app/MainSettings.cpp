@@ -278,19 +278,17 @@ void TMainForm::ConfigsMouseUp(TObject*, TMouseButton Button, TShiftState Shift,
     }
     if (Button == mbRight || name.empty()) return;
 
-    const TAcquisitionChange change(*this);
-    if (!change) return;
-    const bool wasRunning = Running;
-    if (wasRunning) StopAcquisition(false);
-    LoadingNamedSet = true;
-    LoadSettings(name);
-    // SetVertInc centres the slider again; the set's position is put back.
-    const int position = FSlider->Position;
-    SetVertInc(VerticalInc);
-    FSlider->Position = position;
-    ApplySettings();
-    LoadingNamedSet = false;
-    if (wasRunning) BStartStopClick(this);
+    ChangeAcquisition(TChangeStop::KeepingReplay, [&] {
+        LoadingNamedSet = true;
+        LoadSettings(name);
+        // SetVertInc centres the slider again; the set's position is put back.
+        const int position = FSlider->Position;
+        SetVertInc(VerticalInc);
+        FSlider->Position = position;
+        ApplySettings();
+        LoadingNamedSet = false;
+        return TAfterChange::RestartIfRan;
+    });
 }
 
 void TMainForm::LoadDefaultClick(TObject*) {

@@ -11,6 +11,7 @@
 #include "DoFTPWork.h"
 #include "FTPUpload.h"
 #include "FileLog.h"
+#include "QtDialogs.h"
 #include "SelWasapiCard.h"
 #include "SoundBuffers.h"
 #include "Spectr.h"
@@ -44,6 +45,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
         MessageBox(nullptr, "\nIPP error: CPU model Not Supported...\n\n", "Tovi V2",
                    MB_OK | MB_ICONWARNING);
         CpuRefused = true;
+        EndsOnFailure(ExitStatusFailure, "the processor is not supported");
         Application->Terminate();
         return;
     }
@@ -156,12 +158,22 @@ void TMainForm::FirstIdleTurn() {
     FSpectrum->WindowState = wsMinimized;
     // The saved device is gone or renamed: ask for another until one is confirmed. A dialog
     // left with Cancel, or one with no device to offer, ends the asking.
+    std::string missing; // the card last found gone, as the settings or the dialog named it
     while (SettingsLoaded && InitPa() == -1) {
+        missing = CardChoice.DeviceName;
         const bool confirmed = SelSoundCardClick(this);
         Pa_Terminate();
         if (!confirmed) break;
     }
     if (!PaReady) {
+        // A failure of PortAudio itself has given its own reason already, which is kept.
+        std::string reason = missing.empty()
+                                 ? "cannot start: no sound card is chosen"
+                                 : "cannot start: the sound card \"" + missing + "\" is not there";
+        reason += HaveScreen() ? ", and no other was chosen"
+                               : ", and without a screen none can be chosen (the settings set "
+                                 "\"LastUsed\" names it)";
+        EndsOnFailure(ExitStatusNoSoundCard, reason);
         BExitClick(this);
         return;
     }
@@ -190,8 +202,9 @@ void TMainForm::BExitClick(TObject*) {
         }
     }
     if (Running) StopAcquisition(true);
-    // Also a recording that a stop keeping its replay left open, when the restart failed.
-    EndRecording();
+    // Also a recording that a stop keeping its replay left open, when the restart failed; but
+    // not one that a worker left behind may still write to.
+    if (!WorkersLeftBehind()) EndRecording();
     StopSound();
     FTPwait->Visible = false;
     FFT_Timer->Enabled = false;

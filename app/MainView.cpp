@@ -58,18 +58,19 @@ void TMainForm::GramMouseDown(TObject*, TMouseButton Button, TShiftState Shift, 
     double f;
     if (BandView) {
         f = X * BinWidth + HFInizio;
-        const bool wasRunning = Running;
-        if (wasRunning) StopAcquisition(false);
-        BandView = false;
-        if (GramDC && LabelFontRotated) GramDC->Canvas->Font->Assign(*LabelFontRotated);
-        BandView1->Checked = false;
-        for (TControl* c : std::initializer_list<TControl*>{VFreq, FSlider, FullBand, WavSave,
-                                                            SaveSync, LSaveSync})
-            c->Visible = true;
-        for (TControl* c : std::initializer_list<TControl*>{HFreq, MsgToClick1, MsgToClick2})
-            c->Visible = false;
-        CallModeHandler(QRSMode);
-        if (wasRunning) BStartStopClick(this);
+        const bool left = ChangeAcquisition(TChangeStop::KeepingReplay, [this] {
+            BandView = false;
+            if (GramDC && LabelFontRotated) GramDC->Canvas->Font->Assign(*LabelFontRotated);
+            BandView1->Checked = false;
+            for (TControl* c : std::initializer_list<TControl*>{VFreq, FSlider, FullBand, WavSave,
+                                                                SaveSync, LSaveSync})
+                c->Visible = true;
+            for (TControl* c : std::initializer_list<TControl*>{HFreq, MsgToClick1, MsgToClick2})
+                c->Visible = false;
+            CallModeHandler(QRSMode);
+            return TAfterChange::RestartIfRan;
+        });
+        if (!left) return;
     } else if (Shift.Contains(ssCtrl)) {
         f = PeakFreq;
     } else if (Centering == 1) {
@@ -271,10 +272,12 @@ void TMainForm::LCallLocClick(TObject*) {
 }
 
 void TMainForm::SelMixerClick(TObject*) {
-    if (!ReplayPath.empty()) {
-        StopAcquisition(true);
-        ReplayPath = std::string();
-    }
+    // The sound panel is for the card: a replay gives way to it.
+    if (!ReplayPath.empty() && !ChangeAcquisition(TChangeStop::Always, [this] {
+            ReplayPath.clear();
+            return TAfterChange::StayStopped;
+        }))
+        return;
     const char* path = std::getenv("PATH");
     const auto panel = FindSoundPanel(path ? path : "", SoundPanelPrograms());
     if (panel && StartDetached(*panel)) return;

@@ -131,23 +131,24 @@ void TMainForm::WavFileClick(TObject*) {
 }
 
 void TMainForm::WavReadFromAccept(const std::string& fileName) {
-    StopAcquisition(true);
-    const std::string name = ReplayWavName(fileName);
-    if (OpenReplayFile(name) != 0) {
-        WarnBox(SPrintf("Unable to open %s for reading", name.c_str()));
-        ReplayPath.clear();
-        return;
-    }
-    BBandClick(this);
-    FFTRestart = true;
-    if (BandView) BandView1Click(this);
-    if (QRSMode == 4) N03secdots1Click(this);
-    ReplayPath = name;
-    LastReplayPath = name;
-    ShowControls({LThrottle, BNormal, BFull, BReplay}, true);
-    LPauseStop->Visible = false;
-    BStartStopClick(this);
-    BNormalClick(this);
+    const bool accepted = ChangeAcquisition(TChangeStop::Always, [&] {
+        const std::string name = ReplayWavName(fileName);
+        if (OpenReplayFile(name) != 0) {
+            WarnBox(SPrintf("Unable to open %s for reading", name.c_str()));
+            ReplayPath.clear();
+            return TAfterChange::StayStopped;
+        }
+        BBandClick(this);
+        FFTRestart = true;
+        if (BandView) BandView1Click(this);
+        if (QRSMode == 4) N03secdots1Click(this);
+        ReplayPath = name;
+        LastReplayPath = name;
+        ShowControls({LThrottle, BNormal, BFull, BReplay}, true);
+        LPauseStop->Visible = false;
+        return TAfterChange::Start;
+    });
+    if (accepted && Running) BNormalClick(this);
 }
 
 void TMainForm::BNormalClick(TObject*) {
@@ -167,21 +168,23 @@ void TMainForm::BFullClick(TObject*) {
 }
 
 void TMainForm::BReplayClick(TObject*) {
-    const TAcquisitionChange change(*this);
-    if (!change) return;
-    if (Running) StopAcquisition(false); // which ends the replay thread first
-    CloseReplayFile();
-    ReplayPath = LastReplayPath;
-    if (OpenReplayFile(LastReplayPath) != 0) {
-        ReplayPath.clear();
-        return;
-    }
-    FFTRestart = true;
-    BStartStopClick(this);
+    // The stop ends the replay thread first; the file is opened again from its beginning.
+    ChangeAcquisition(TChangeStop::KeepingReplay, [this] {
+        CloseReplayFile();
+        ReplayPath = LastReplayPath;
+        if (OpenReplayFile(LastReplayPath) != 0) {
+            ReplayPath.clear();
+            return TAfterChange::StayStopped;
+        }
+        FFTRestart = true;
+        return TAfterChange::Start;
+    });
 }
 
 void TMainForm::RealTimeInputClick(TObject*) {
     if (ReplayPath.empty()) return;
-    StopAcquisition(true);
-    ReplayPath.clear();
+    ChangeAcquisition(TChangeStop::Always, [this] {
+        ReplayPath.clear();
+        return TAfterChange::StayStopped;
+    });
 }

@@ -134,10 +134,14 @@ void TSelWasapiCardForm::CancButtClick(TObject*) {
 }
 
 bool ChooseSoundCard(TMainFormState& form, TSelWasapiCardForm& dialog) {
-    const bool wasRunning = form.Running;
+    // Asked for from a wait of another change (the exit waiting for an upload, say), another
+    // card could not stop a running acquisition: the running card would go on under a choice
+    // that the settings then save. Nothing is asked.
+    if (form.Running && TAcquisitionChange::Refused(form)) return false;
     const int before = form.CardChoice.ChosenDevice;
     const bool confirmed = dialog.ShowModal() == mrOk;
-    if (confirmed && form.CardChoice.ChosenDevice != before && wasRunning)
+    // Whether it runs now: the dialog's loop may have served a remote START or STOP.
+    if (confirmed && form.CardChoice.ChosenDevice != before && form.Running)
         form.BStartStopClick(nullptr);
     form.SharedModeForVirtualDevice();
     form.ShowMainCaption();

@@ -39,6 +39,8 @@ public:
 extern TSelWasapiCardForm* SelWasapiCardForm;
 
 // The main window's "Select Sound Card..." (its SelSoundCardClick): shows the dialog; a
-// different device chosen with OK stops a running acquisition (the next start opens the new
-// device); then the shared-mode rule and the caption. True when the dialog ended with OK.
+// different device chosen with OK stops acquisition when it runs once the dialog has closed
+// (the next start opens the new device); then the shared-mode rule and the caption. True when
+// the dialog ended with OK. Asked for while acquisition runs from a wait of another change,
+// which would refuse that stop, it asks nothing and returns false.
 bool ChooseSoundCard(TMainFormState& form, TSelWasapiCardForm& dialog);

@@ -93,6 +93,9 @@ int WinMain(int argc, char** argv) {
         Application->Run();
         const int status = mainForm->EndWorkers();
         request->mainForm = nullptr;
+        // The one line a service manager shows of an end that was not asked for.
+        if (status != ExitStatusAsked)
+            std::fprintf(stderr, "ToviV2: %s\n", mainForm->EndReason().c_str());
         if (mainForm->WorkersLeftBehind()) {
             // A thread stuck in a write or a connect may wake up while the forms it uses are
             // destroyed: the process ends here, with its settings saved by the exit.

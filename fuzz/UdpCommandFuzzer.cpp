@@ -2,8 +2,8 @@
 // them over (a real datagram through the listener set up as the window sets it up: its buffer
 // cuts what is longer, NUL bytes and all other bytes arrive as sent, the sender rule runs in the
 // listener's thread, the handler in the GUI thread), the command's action on them (START only
-// starts, STOP only stops), the sender rule (this machine is always heard) and the address and
-// port checks of the UDP settings.
+// starts, STOP only stops), what the start-up keeps of them, the sender rule (this machine is
+// always heard) and the address and port checks of the UDP settings.
 
 #include "IdStack.h"
 #include "IdUDPServer.h"
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <sys/socket.h>
+#include <vector>
 
 namespace {
 
@@ -97,6 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!command.empty() && (static_cast<unsigned char>(command.front()) <= ' ' ||
                              static_cast<unsigned char>(command.back()) <= ' '))
         std::abort();
+
+    // Kept while the program starts: the four commands of the two pairs, and nothing else; the
+    // later of a pair replaces the earlier.
+    const bool pair =
+        command == "START" || command == "STOP" || command == "UDPSTART" || command == "UDPSTOP";
+    TStartUpCommands startUp;
+    if (startUp.Keep(text) != pair) std::abort();
+    if (startUp.Keep(text) != pair) std::abort();
+    const std::vector<std::string> kept = startUp.Take();
+    if (kept != (pair ? std::vector<std::string>{command} : std::vector<std::string>{}))
+        std::abort();
+    if (!startUp.Take().empty()) std::abort();
 
     // The sender: the first four bytes; the output address: the rest.
     if (size >= 4) {

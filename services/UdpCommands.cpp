@@ -3,7 +3,9 @@
 #include "IdStack.h"
 #include "MainState.h"
 
+#include <algorithm>
 #include <charconv>
+#include <utility>
 
 std::string NormalizeUdpCommand(std::string_view text) {
     const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
@@ -47,7 +49,32 @@ bool TUdpCommandSenders::Allowed(std::uint32_t sender) const {
 }
 
 bool UdpCommandsTaken(const TMainFormState& form) {
-    return form.FirstShowDone && !Exiting;
+    return form.SettingsLoaded && !Exiting;
+}
+
+bool TStartUpCommands::Keep(std::string_view text) {
+    std::string command = NormalizeUdpCommand(text);
+    TKept* kept = nullptr;
+    if (command == "START" || command == "STOP")
+        kept = &acquisition_;
+    else if (command == "UDPSTART" || command == "UDPSTOP")
+        kept = &output_;
+    if (!kept) return false;
+    *kept = {std::move(command), ++count_};
+    return true;
+}
+
+std::vector<std::string> TStartUpCommands::Take() {
+    std::vector<TKept> kept;
+    for (TKept* k : {&acquisition_, &output_})
+        if (k->Order != 0) kept.push_back(std::exchange(*k, {}));
+    std::sort(kept.begin(), kept.end(),
+              [](const TKept& a, const TKept& b) { return a.Order < b.Order; });
+    std::vector<std::string> commands;
+    for (TKept& k : kept)
+        commands.push_back(std::move(k.Command));
+    count_ = 0;
+    return commands;
 }
 
 bool IsValidIP(std::string_view text) {

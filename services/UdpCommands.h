@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TMainFormState;
 
@@ -53,9 +54,31 @@ private:
     std::atomic<std::uint64_t> output_{0}; // the address in the low 32 bits, with HasOutput
 };
 
-// Whether the window takes commands now: after the first show has ended and before the exit
-// sequence begins.
+// Whether the window hears commands now: from the first show, which binds the listener, until
+// the exit sequence begins.
 bool UdpCommandsTaken(const TMainFormState& form);
+
+// The commands that come while the program is still starting (before the first idle turn has
+// readied the sound card): the last of START and STOP and the last of UDPSTART and UDPSTOP are
+// kept, and carried out once the start-up has ended, as if they came then. A START carried out
+// at once could only fail before the sound library is ready, and during the start-up's card
+// question it would open a card nobody has confirmed.
+class TStartUpCommands {
+public:
+    // Keeps the datagram's command when it is one of the four (a later one of its pair replaces
+    // it); false for any other text, which is not kept.
+    bool Keep(std::string_view text);
+    // The kept commands, normalized, in the order in which they came; none are kept after.
+    std::vector<std::string> Take();
+
+private:
+    struct TKept {
+        std::string Command;
+        unsigned Order = 0; // 0: none kept
+    };
+    TKept acquisition_, output_;
+    unsigned count_ = 0;
+};
 
 // A dotted IPv4 address: exactly four parts of one or more decimal digits, each 0 to 255. A
 // text longer than 255 characters is refused unread.

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 int PlannedSize = 0;
 double PlannedShift = -999;
@@ -43,6 +45,7 @@ bool AveragesAreMagnitudes = false;
 
 UdpLineQueuer QueueUdpLine;
 std::chrono::milliseconds SetupPause{100};
+SpectrumTransform Transform = ippsFFTFwd_RToCCS_32f;
 
 bool TablesReleased = false;
 
@@ -184,6 +187,10 @@ void SetSpectrumSetupPause(std::chrono::milliseconds pause) {
     SetupPause = pause;
 }
 
+void SetSpectrumTransform(SpectrumTransform transform) {
+    Transform = transform ? transform : ippsFFTFwd_RToCCS_32f;
+}
+
 void ComputeSpectrum(TMainFormState& form, int points) {
     if (Exiting) {
         if (!TablesReleased) {
@@ -228,7 +235,21 @@ void ComputeSpectrum(TMainFormState& form, int points) {
                 priv != Transformed.priv || decim1 != Transformed.decim1;
         if (moved) ReadRing(*FftRing, priv == 0 ? HannTable.get() : nullptr, block, n);
     }
-    if (moved) ippsFFTFwd_RToCCS_32f(block, &CplxOut[0].re, FftSpec, FftWorkBuffer.get());
+    if (moved) {
+        const IppStatus status = Transform(block, &CplxOut[0].re, FftSpec, FftWorkBuffer.get());
+        if (status != ippStsNoErr) {
+            // The bins hold nothing this step made: no line comes of them, and the next step
+            // transforms again. Said once, as it would be said at every step.
+            Transformed.valid = false;
+            static bool told = false;
+            if (!std::exchange(told, true))
+                std::fprintf(stderr,
+                             "ToviV2: the FFT of %d points failed (status %d): its steps give no "
+                             "spectrum\n",
+                             n, static_cast<int>(status));
+            return;
+        }
+    }
 
     std::lock_guard lock(form.SpectrumLock);
     // The averages run at every step, new magnitudes or not, as the line's time constant is

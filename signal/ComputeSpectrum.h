@@ -50,6 +50,12 @@ extern TNewestLine NewestLine;
 using UdpLineQueuer = std::function<bool(TMainFormState& form)>;
 void SetUdpLineQueuer(UdpLineQueuer queuer);
 
+// The step's forward transform, ippsFFTFwd_RToCCS_32f; tests put one in its place that fails
+// (none puts the library's back). A step whose transform fails gives no line.
+using SpectrumTransform = IppStatus (*)(const Ipp32f* source, Ipp32f* destination,
+                                        const IppsFFTSpec_R_32f* spec, Ipp8u* work);
+void SetSpectrumTransform(SpectrumTransform transform);
+
 // A set-up ends with a pause (100 ms) that lets the threads feeding the ring settle on the new
 // size before the next step; tests that set up many times shorten it.
 void SetSpectrumSetupPause(std::chrono::milliseconds pause);

@@ -124,6 +124,7 @@ void putIntoFftRing() {
         // Shown after leaving the lock: the GUI thread may need the ring while the box is up.
         WarnBox("Errors quueing the FFT buffer");
         TThread::Queue(nullptr, [] {
+            MainForm->EndsOnFailure(ExitStatusFailure, "the FFT buffer could not take a block");
             MainForm->Close();
             MainForm->ApplicationTerminate();
         });

@@ -115,6 +115,7 @@ void TMainFormState::StopPa() {
 
 void TMainFormState::fatal_PaError(int code) {
     PaReady = false;
+    EndsOnFailure(ExitStatusFailure, SPrintf("PortAudio error: %s", Pa_GetErrorText(code)));
     MessageBox(MsgOwner,
                SPrintf("%s\n\nPortAudio error: %s\n\n\tTry to Restart Tovi", Pa_GetVersionText(),
                        Pa_GetErrorText(code)),

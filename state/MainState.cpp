@@ -57,6 +57,12 @@ TMainFormState::~TMainFormState() {
     if (MainForm == this) MainForm = nullptr;
 }
 
+void TMainFormState::EndsOnFailure(int status, std::string reason) {
+    if (endStatus_ != 0) return;
+    endStatus_ = status != 0 ? status : ExitStatusFailure;
+    endReason_ = std::move(reason);
+}
+
 void WarnBox(const std::string& text) {
     MessageBox(MsgOwner, text, "Tovi V2", MB_OK | MB_ICONWARNING);
 }

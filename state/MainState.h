@@ -199,6 +199,15 @@ public:
     // Reports a PortAudio failure and ends the program.
     void fatal_PaError(int code);
 
+    // ---- how the program ends ----
+    // The program ends on a failure: a start that cannot go on, an error of the sound library,
+    // a worker that would not end. The first reason given is kept with its status; the program
+    // says it on stderr in one line as it ends, and ends with that status, so that a service
+    // manager can show why and start it again.
+    void EndsOnFailure(int status, std::string reason);
+    int EndStatus() const { return endStatus_; }
+    const std::string& EndReason() const { return endReason_; }
+
     // ---- the caption and the exclusive-mode rule that several handlers share ----
     // CaptionText becomes the input source's text, and the window shows it followed by the
     // settings set's name and the sampling rate.
@@ -234,7 +243,15 @@ public:
     virtual void ShowRecordControlsIdle() = 0;
     virtual void BStopClick(TObject* Sender) = 0;
     virtual void DoProcess() = 0;
+
+private:
+    int endStatus_ = 0;
+    std::string endReason_;
 };
+
+// The program's exit statuses: ended as asked (Exit, the close box, SIGTERM or SIGINT); ended by
+// an error; could not start without a sound card (none chosen, or none to choose).
+constexpr int ExitStatusAsked = 0, ExitStatusFailure = 1, ExitStatusNoSoundCard = 2;
 
 // The one instance, valid from the moment its construction begins.
 extern TMainFormState* MainForm;

@@ -47,6 +47,7 @@ public:
     bool RemakeBuffers() {
         if (window_.RemakeBuffers()) return true;
         WarnBox("No memory for sound buffers!");
+        form_.EndsOnFailure(ExitStatusFailure, "no memory for the sound buffers");
         form_.Close();
         form_.ApplicationTerminate();
         return false;

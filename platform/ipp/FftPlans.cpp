@@ -130,9 +130,13 @@ private:
     // Runs the helper for one size and waits for it; true when it reports success.
     bool RunHelper(const std::string& helper, const std::string& file, int n) {
         const std::string size = std::to_string(n);
+        // The helper ends with this thread; told who starts it, it also ends at once when this
+        // process has died before it could ask for that.
+        const std::string parent = std::to_string(getpid());
         char* const argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>("--wisdom"),
                               const_cast<char*>(file.c_str()),   const_cast<char*>("--size"),
-                              const_cast<char*>(size.c_str()),   nullptr};
+                              const_cast<char*>(size.c_str()),   const_cast<char*>("--parent"),
+                              const_cast<char*>(parent.c_str()), nullptr};
         posix_spawnattr_t attributes;
         if (posix_spawnattr_init(&attributes) != 0) return false;
         // Whatever this thread blocks or handles, the helper starts with the defaults, so that

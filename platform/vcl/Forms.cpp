@@ -46,6 +46,22 @@ template <class Pred> TButton* findButton(const TWinControl* w, const TForm* for
 
 ModalScript* activeModalScript = nullptr;
 
+// The texts of the form's labels, in the order of its controls.
+void collectLabelTexts(const TWinControl* w, std::string& text) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+        TControl* c = w->Controls(i);
+        if (auto* label = dynamic_cast<TLabel*>(c); label && !label->GetCaption().empty())
+            text += (text.empty() ? "" : " / ") + label->GetCaption();
+        if (auto* inner = dynamic_cast<TWinControl*>(c)) collectLabelTexts(inner, text);
+    }
+}
+
+const char* modalResultName(TModalResult result) {
+    static const char* const names[] = {"none",   "OK",  "Cancel", "Abort", "Retry",
+                                        "Ignore", "Yes", "No",     "Close"};
+    return result >= mrNone && result <= mrClose ? names[result] : "another result";
+}
+
 } // namespace
 
 TForm::TForm(TComponent* AOwner)
@@ -344,9 +360,14 @@ TModalResult TForm::ShowModal() {
     if (script ? !scripted : !HaveScreen()) {
         // Nobody will see the form: it answers as its default button would, at once.
         modalResult_ = DefaultModalResult();
-        if (!script)
-            std::fprintf(stderr, "[%s] shown modally without a screen: answered %d\n",
-                         caption_.c_str(), modalResult_);
+        if (!script) {
+            // Said as a box says it: what it asked and what it was answered.
+            std::string text;
+            collectLabelTexts(this, text);
+            std::fprintf(stderr, "%s%s: answered %s without a screen\n",
+                         caption_.empty() ? "" : ("[" + caption_ + "] ").c_str(),
+                         text.empty() ? "a form" : text.c_str(), modalResultName(modalResult_));
+        }
         return modalResult_;
     }
     modalResult_ = mrNone;
@@ -537,6 +558,18 @@ void TApplication::ProcessMessages() {
 void TApplication::Terminate() {
     terminated_ = true;
     QCoreApplication::exit(0);
+}
+
+void TApplication::CancelTerminate() {
+    terminated_ = false;
+    // Qt's own quit state, which ends every event loop (a modal form's too) as it begins, is
+    // cleared only by the application's loop: it runs once, up to a quit of its own.
+    if (QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app_.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QCoreApplication::exec();
+        terminated_ = false;
+    }
 }
 
 void TApplication::Minimize() {

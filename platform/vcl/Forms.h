@@ -236,6 +236,9 @@ public:
     void ProcessMessages();
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // Takes a Terminate back, outside every event loop: a process that runs the program's start
+    // and end more than once (a test's) begins each with an application that has not ended.
+    void CancelTerminate();
     void Minimize();
     void Restore();
     // Shows an exception's message in an error box captioned with Title.

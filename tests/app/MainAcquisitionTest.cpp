@@ -45,9 +45,24 @@ bool Pump(const std::function<bool()>& condition, int seconds = 15) {
 class MainAcquisition : public MainWindowFixture {
 protected:
     void TearDown() override {
+        EndWindow();
         MainWindowFixture::TearDown();
-        EndPortAudio();
         rig.reset();
+    }
+    // The case's window goes with what its run left, so that what follows in this process (a
+    // further step of the case, or the next case as --gtest_repeat runs them) starts as the
+    // program starts: the sound library not ready, and an application that has not ended (a
+    // modal dialog would otherwise close at its first turn).
+    void EndWindow() {
+        if (form) {
+            form->EndWorkers();
+            delete form;
+            form = nullptr;
+        }
+        EndPortAudio();
+        PaReady = false;
+        Exiting = false;
+        Application->CancelTerminate();
     }
     void StartRig() {
         rig = std::make_unique<TSoundRig>(
@@ -72,8 +87,8 @@ protected:
         ASSERT_TRUE(PaReady);
     }
     // The start-up with its saved card gone: in the card question the first entry is clicked
-    // (chosen, not confirmed), then `inTheQuestion` runs, then Cancel ends the question.
-    void AskForTheGoneCardAndCancel(const std::function<void()>& inTheQuestion) {
+    // (chosen, not confirmed), then `inTheQuestion` runs, then OK or Cancel ends the question.
+    void AskForTheGoneCard(const std::function<void()>& inTheQuestion, bool confirm = false) {
         Settings("A card that is gone", indexA + 40, 50);
         ModalScript dialogs;
         dialogs.Then({
@@ -83,12 +98,22 @@ protected:
                 dialog.CardInBox->Click();
             },
             [&](TForm&) { inTheQuestion(); },
-            [](TForm& f) { static_cast<TSelWasapiCardForm&>(f).CancButt->Click(); },
+            [confirm](TForm& f) {
+                auto& dialog = static_cast<TSelWasapiCardForm&>(f);
+                (confirm ? dialog.OkButt : dialog.CancButt)->Click();
+            },
         });
         Make(true);
         Application->DoIdle();
         EXPECT_EQ(dialogs.Shown().size(), 1u);
         EXPECT_EQ(dialogs.TimedOut(), 0);
+    }
+    // A command datagram from this machine, as the listener hands it to the GUI thread.
+    void Command(const std::string& text) {
+        TIdSocketHandle peer;
+        peer.PeerIP = "127.0.0.1";
+        peer.PeerAddress = 0x7f000001;
+        form->UDPServerRead(form->IdUDPServer1, TIdBytes(text.begin(), text.end()), peer);
     }
     static std::string SavedLastUsed() {
         std::ifstream saved(SettingsFileName("LastUsed"));
@@ -307,29 +332,61 @@ TEST_F(MainAcquisition, CancellingTheDeviceQuestionEndsTheProgram) {
     EXPECT_EQ(dialogs.Shown().size(), 1u) << "asked once, not again after Cancel";
     EXPECT_FALSE(PaReady);
     EXPECT_TRUE(form->ExitFinished());
+    EXPECT_EQ(form->EndStatus(), ExitStatusNoSoundCard);
+    EXPECT_EQ(form->EndReason(),
+              "cannot start: the sound card \"A card that is gone\" is not there, and without a "
+              "screen none can be chosen (the settings set \"LastUsed\" names it)");
     EXPECT_TRUE(std::filesystem::exists(SettingsFileName("LastUsed")));
 }
 
-// The start-up's card question runs an event loop of its own: a remote START that arrives
-// while it is open is not taken (it would start from the highlighted card nobody confirmed),
-// and Cancel still ends the program with the set it loaded.
-TEST_F(MainAcquisition, ARemoteStartDuringTheStartUpsCardQuestionIsNotTaken) {
+// A remote START that comes while the program starts, before its first idle turn has readied
+// the sound library (and before anyone could have answered a card question), is kept: the
+// program neither starts half ready nor ends, and acquisition starts once the start-up is over.
+TEST_F(MainAcquisition, ARemoteStartBeforeTheFirstIdleTurnIsCarriedOutAtItsEnd) {
     StartRig();
-    bool runningInside = true;
-    AskForTheGoneCardAndCancel([&] {
-        const std::string text = "START";
-        TIdSocketHandle peer;
-        peer.PeerIP = "127.0.0.1";
-        peer.PeerAddress = 0x7f000001;
-        form->UDPServerRead(form->IdUDPServer1, TIdBytes(text.begin(), text.end()), peer);
-        runningInside = form->Running;
-    });
-    EXPECT_FALSE(runningInside) << "the START was taken during the question";
-    EXPECT_TRUE(NothingRunning());
-    EXPECT_FALSE(PaReady);
-    EXPECT_TRUE(form->ExitFinished()) << "Cancel ends the program";
-    const std::string saved = SavedLastUsed();
-    EXPECT_NE(saved.find("InCardNameW=A card that is gone"), std::string::npos) << saved;
+    Settings(InputA, indexA, 0);
+    Make(true);
+    ASSERT_FALSE(PaReady);
+    Command("START");
+    EXPECT_FALSE(form->Running) << "started before the sound library was ready";
+    EXPECT_FALSE(form->ExitFinished());
+    Application->DoIdle();
+    EXPECT_TRUE(form->Running) << "the START was dropped";
+    EXPECT_EQ(form->CardChoice.DeviceName, InputA);
+    Command("STOP");
+    EXPECT_TRUE(NothingRunning()) << "commands after the start-up are carried out at once";
+}
+
+// The start-up's card question runs an event loop of its own: a remote START that arrives
+// while it is open is not taken then (it would start from the highlighted card nobody has
+// confirmed) but kept. OK starts acquisition from the confirmed card once the question is
+// over; Cancel ends the program with the set it loaded, and the START with it.
+TEST_F(MainAcquisition, ARemoteStartDuringTheStartUpsCardQuestionWaitsForItsAnswer) {
+    StartRig();
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "OK" : "Cancel");
+        bool runningInside = true;
+        AskForTheGoneCard(
+            [&] {
+                Command("START");
+                runningInside = form->Running;
+            },
+            confirm);
+        EXPECT_FALSE(runningInside) << "the START was taken during the question";
+        if (confirm) {
+            EXPECT_TRUE(form->Running) << "the START was not carried out after the question";
+            EXPECT_EQ(form->CardChoice.DeviceName, InputA);
+            EXPECT_FALSE(form->ExitFinished());
+            form->BStartStopClick(form->BStartStop);
+        } else {
+            EXPECT_FALSE(PaReady);
+            EXPECT_TRUE(form->ExitFinished()) << "Cancel ends the program";
+            const std::string saved = SavedLastUsed();
+            EXPECT_NE(saved.find("InCardNameW=A card that is gone"), std::string::npos) << saved;
+        }
+        EXPECT_TRUE(NothingRunning());
+        EndWindow();
+    }
 }
 
 // A close (or SIGTERM) while the start-up's card question is open waits for its answer: the
@@ -337,7 +394,7 @@ TEST_F(MainAcquisition, ARemoteStartDuringTheStartUpsCardQuestionIsNotTaken) {
 TEST_F(MainAcquisition, AnExitAskedForDuringTheStartUpsCardQuestionWaitsForItsAnswer) {
     StartRig();
     bool exitedInside = true;
-    AskForTheGoneCardAndCancel([&] {
+    AskForTheGoneCard([&] {
         form->TForm::Close();
         exitedInside = form->ExitFinished();
     });

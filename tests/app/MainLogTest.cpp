@@ -640,17 +640,31 @@ TEST_F(MainLog, EachCommandDatagramDoesWhatItSays) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-TEST_F(MainLog, CommandsBeforeTheFirstShowEndsAndDuringTheExitAreIgnored) {
+// Commands that come while the program starts are kept for the end of the start-up, the last
+// of each pair; those that come during the exit are dropped without a beep.
+TEST_F(MainLog, CommandsDuringTheStartUpAreKeptForItsEndAndThoseDuringTheExitDropped) {
     MakeCounting();
-    form->FirstShowDone = false;
-    Send("START");
-    EXPECT_EQ(window->StartStopClicks, 0);
-    EXPECT_TRUE(beeps.empty());
+    form->FirstIdleDone = false;
+    for (const char* command : {"STOP", " start\r\n", "UDPSTOP", "udpstart", "bogus"})
+        Send(command);
+    EXPECT_EQ(window->StartStopClicks, 0) << "carried out during the start-up";
+    EXPECT_EQ(form->UdpSender, nullptr) << "carried out during the start-up";
+    EXPECT_EQ(beeps.size(), 1u) << "an unknown command beeps when it comes";
+
+    form->FirstIdleDone = true;
+    form->CarryOutStartUpCommands();
+    EXPECT_EQ(window->StartStopClicks, 1) << "the START that came after the STOP";
+    EXPECT_TRUE(form->Running);
+    EXPECT_NE(form->UdpSender, nullptr) << "the UDPSTART that came after the UDPSTOP";
+    EXPECT_FALSE(form->StartUDPlog->Enabled());
+    form->CarryOutStartUpCommands();
+    EXPECT_EQ(window->StartStopClicks, 1) << "a kept command is carried out once";
 
     Exiting = true;
     Send("bogus");
-    EXPECT_EQ(window->StartStopClicks, 0);
-    EXPECT_TRUE(beeps.empty());
+    Send("STOP");
+    EXPECT_EQ(window->StartStopClicks, 1);
+    EXPECT_EQ(beeps.size(), 1u);
 }
 
 TEST_F(MainLog, OnlyThisMachineAndTheOutputHostMayCommand) {

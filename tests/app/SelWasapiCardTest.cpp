@@ -253,20 +253,31 @@ TEST_F(SelWasapiCard, ChoosingAnotherCardStopsARunningAcquisition) {
     struct Case {
         const char* what;
         bool running;
-        int entry; // -1: Cancel after clicking entry 0
+        bool runningAtOk; // as a remote START or STOP served by the dialog's loop leaves it
+        int entry;        // -1: Cancel after clicking entry 0
         std::vector<std::string> actions;
         bool exclusive;
     };
     const Case cases[] = {
-        {"another card while running", true, 0, {"BStartStopClick", "SetMainCaption"}, true},
-        {"the same card while running", true, 1, {"SetMainCaption"}, true},
-        {"another card, cancelled, while running", true, -1, {"SetMainCaption"}, true},
-        {"another card while stopped", false, 0, {"SetMainCaption"}, true},
+        {"another card while running", true, true, 0, {"BStartStopClick", "SetMainCaption"}, true},
+        {"the same card while running", true, true, 1, {"SetMainCaption"}, true},
+        {"another card, cancelled, while running", true, true, -1, {"SetMainCaption"}, true},
+        {"another card while stopped", false, false, 0, {"SetMainCaption"}, true},
         {"a virtual card while running",
+         true,
          true,
          2,
          {"BStartStopClick", "CheckExclAudioItem", "SetMainCaption"},
          false},
+        // The dialog's loop served a remote STOP: OK must not start acquisition again.
+        {"another card after a STOP in the dialog", true, false, 0, {"SetMainCaption"}, true},
+        // It served a remote START: acquisition runs on the card that is no longer chosen.
+        {"another card after a START in the dialog",
+         false,
+         true,
+         0,
+         {"BStartStopClick", "SetMainCaption"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,6 +288,7 @@ TEST_F(SelWasapiCard, ChoosingAnotherCardStopsARunningAcquisition) {
         Keep(indexB, InputB, 1);
         WhileShown(
             [&] {
+                form.Running = c.runningAtOk;
                 if (c.entry < 0) {
                     ClickEntry(0);
                     dialog->CancButt->Click();
@@ -296,6 +308,36 @@ TEST_F(SelWasapiCard, ChoosingAnotherCardStopsARunningAcquisition) {
         EXPECT_EQ(form.Caption,
                   "Tovi V2 - build 056, Input Source = " + form.CardChoice.DeviceName +
                       "         Settings Loaded = LastUsed     Sampling rate = 48000");
+    }
+}
+
+// Asked for from a wait of another change (a menu click served while the exit waits for an
+// upload) while acquisition runs, the choice could not stop it: nothing is asked or changed.
+// Stopped, the choice is made as always (the next start opens the card).
+TEST_F(SelWasapiCard, AChoiceThatCouldNotStopARunningAcquisitionAsksNothing) {
+    StartDevices();
+    form.SetName = "LastUsed";
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "running" : "stopped");
+        form.ClearActions();
+        form.Running = running;
+        Keep(indexB, InputB, 1);
+        const TAcquisitionChange exit(form);
+        ASSERT_TRUE(exit);
+        const TServingEvents wait;
+        bool shown = false;
+        const bool confirmed = WhileShown(
+            [&] {
+                shown = true;
+                ClickEntry(0);
+                dialog->OkButt->Click();
+            },
+            [&] { return ChooseSoundCard(form, *dialog); });
+        EXPECT_EQ(shown, !running);
+        EXPECT_EQ(modal.Pending(), running ? 1 : 0) << "the dialog was shown";
+        EXPECT_EQ(confirmed, !running);
+        EXPECT_EQ(form.CardChoice.DeviceName, running ? InputB : InputA);
+        EXPECT_THAT(form.Names(), ::testing::Not(::testing::Contains("BStartStopClick")));
     }
 }
 

@@ -4,9 +4,11 @@
 // before the handler runs, so the wait is certain to serve it, instead of hoping for a race.
 
 #include "File_io.h"
+#include "IniFiles.h"
 #include "SettingsFile.h"
 #include "WavTestSupport.h"
 #include "signal/WavFiles.h"
+#include "support/LambdaThread.h"
 #include "support/MainWindowFixture.h"
 
 #include <QObject>
@@ -16,6 +18,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -167,6 +171,168 @@ TEST_F(StartStop, TicksServedByAStopsWaitLetNoMessagesInAndProcessNothing) {
     EXPECT_EQ(form->ProcessSteps, steps) << "a processing step ran inside the stop";
     EXPECT_TRUE(NothingRunning());
     EXPECT_TRUE(PumpEventsUntil([&] { return click.Handled(); }, 10s));
+}
+
+// Every handler that stops acquisition, changes what it runs with and starts it again, clicked
+// while the exit waits for an upload (queued before the wait runs): the exit's change is in
+// progress, so the handler's stop is refused and it must change nothing at all. After the exit
+// no worker thread is left and the saved set is the one that was in force.
+TEST_F(StartStop, AHandlerThatStopsAndStartsAgainDoesNothingWhileTheExitWaits) {
+    const std::string other = folder / "other.wav";
+    WriteFile(other, MakeWav({.samples = Samples16(6000 * 10, [](int k) { return k % 100; })}));
+    const std::string noWav = folder / "notes.wav";
+    WriteFile(noWav, std::vector<std::uint8_t>(200, 'x'));
+    struct Case {
+        const char* what;
+        bool bandView; // the replay runs in band view
+        std::function<void(TMainForm&)> click;
+    };
+    const Case cases[] = {
+        {"Real Time Input", false, [](TMainForm& f) { f.RealTimeInput->Click(); }},
+        {"Open Sound Panel", false, [](TMainForm& f) { f.Mixer->Click(); }},
+        {"a WAV file chosen", false, [&](TMainForm& f) { f.WavReadFromAccept(other); }},
+        {"a file chosen that is no WAV", false, [&](TMainForm& f) { f.WavReadFromAccept(noWav); }},
+        {"a click on the band view", true,
+         [](TMainForm& f) { f.GramMouseDown(f.Gram, mbLeft, TShiftState(), 100, 50); }},
+        {"the calibration's OK", false,
+         [](TMainForm&) {
+             CalibDlg->FDisplayed->Text = "1001";
+             CalibDlg->FOffset->Text = "5";
+             CalibDlg->OKBtnClick(CalibDlg->OKBtn);
+         }},
+        {"the Replay button", false, [](TMainForm& f) { f.BReplayClick(f.BReplay); }},
+        {"the height key", false,
+         [](TMainForm& f) {
+             char key = '+';
+             f.FormKeyPress(&f, key);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!form) {
+            // Each case from the defaults, not from what the case before saved.
+            std::filesystem::remove(SettingsFileName("LastUsed"));
+            Make();
+        }
+        if (c.bandView) form->BandView1->Click();
+        ASSERT_EQ(form->BandView, c.bandView);
+        StartReplay();
+        form->LastReplayPath = form->ReplayPath;
+        const std::string inForce = form->LastReplayPath;
+        const int specSize = SpecSize;
+
+        FtpBusy = true;
+        bool clicked = false;
+        QMetaObject::invokeMethod(
+            form->Widget(),
+            [&] {
+                clicked = true;
+                c.click(*form);
+                FtpBusy = false;
+            },
+            Qt::QueuedConnection);
+        {
+            const Watchdog dog("the exit with a click queued before its wait", 60s);
+            form->BExitClick(form->BExit);
+        }
+        ASSERT_TRUE(clicked) << "the exit's wait did not serve the click";
+        EXPECT_TRUE(form->ExitFinished());
+        EXPECT_EQ(form->GetBufferThread, nullptr) << "the replay thread outlived the exit";
+        EXPECT_FALSE(Replaying) << "the replay file outlived the exit";
+        EXPECT_EQ(form->QueThread, nullptr);
+        EXPECT_EQ(form->CaptureThread, nullptr);
+        EXPECT_EQ(form->LastReplayPath, inForce);
+        const TIniFile saved(SettingsFileName("LastUsed"));
+        EXPECT_EQ(saved.ReadBool("GenParms", "BandView", !c.bandView), c.bandView);
+        EXPECT_EQ(saved.ReadInteger("GenParms", "SpecSize", 0), specSize);
+        EXPECT_EQ(saved.ReadFloat("GenParms", "SampCorrFact", 0), 1.0);
+        EXPECT_EQ(saved.ReadFloat("GenParms", "HOffset", -1), 0.0);
+        EXPECT_EQ(saved.ReadInteger("GenParms", "VerticalInc", -1), 0);
+
+        if (Replaying) CloseReplayFile();
+        form->EndWorkers();
+        delete form;
+        form = nullptr;
+        FtpBusy = false;
+        Exiting = false;
+        Application->CancelTerminate();
+    }
+}
+
+// A worker of acquisition stuck in a call that does not return (a capture written to a network
+// folder that no longer answers) holds neither a stop nor the exit for good: past the bound it
+// is let go of, said on stderr, and the program ends with its settings saved. An end that was
+// asked for stays one (status 0); a stop that could not finish ends the program on a failure.
+TEST_F(StartStop, AWorkerStuckInACallHoldsNeitherAStopNorTheExit) {
+    struct Bound {
+        Bound() { TMainForm::WorkerEndLimit = 1s; }
+        ~Bound() { TMainForm::WorkerEndLimit = 30s; }
+    } bound;
+    struct Case {
+        const char* what;
+        bool exit;
+        int status;
+    };
+    const Case cases[] = {
+        {"the Stop button", false, ExitStatusFailure},
+        {"the exit", true, ExitStatusAsked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!form) {
+            std::filesystem::remove(SettingsFileName("LastUsed"));
+            Make();
+        }
+        StartReplay();
+        // The capture thread of the start goes; in its place comes one that does not end when
+        // told to, until the test lets it.
+        {
+            const std::unique_ptr<TThread> made(std::exchange(form->CaptureThread, nullptr));
+            SetEvent(form->CaptureQuitEvent);
+            made->WaitFor();
+        }
+        std::promise<void> unstick;
+        LambdaThread stuck(
+            [answer = unstick.get_future().share()](LambdaThread&) { answer.wait(); });
+        stuck.Start();
+        form->CaptureThread = &stuck;
+
+        ::testing::internal::CaptureStderr();
+        {
+            const Watchdog dog(std::string(c.what) + " with a capture thread that does not end",
+                               60s);
+            if (c.exit)
+                form->BExitClick(form->BExit);
+            else
+                form->BStartStopClick(form->BStartStop);
+        }
+        EXPECT_TRUE(PumpEventsUntil([&] { return form->ExitFinished(); }, 30s))
+            << "the program goes on without the thread it left behind";
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("ToviV2: the capture thread did not end within 1 seconds; the "
+                            "program ends without it\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_TRUE(form->WorkersLeftBehind());
+        EXPECT_EQ(form->CaptureThread, nullptr);
+        EXPECT_EQ(form->QueThread, nullptr);
+        EXPECT_EQ(form->GetBufferThread, nullptr);
+        EXPECT_FALSE(form->Running);
+        EXPECT_EQ(form->EndStatus(), c.status) << form->EndReason();
+        if (!c.exit) {
+            EXPECT_EQ(form->EndReason(), "the capture thread did not end when told to");
+        }
+        EXPECT_TRUE(std::filesystem::exists(SettingsFileName("LastUsed")));
+
+        unstick.set_value();
+        stuck.WaitFor();
+        if (Replaying) CloseReplayFile();
+        form->EndWorkers();
+        delete form;
+        form = nullptr;
+        Exiting = false;
+        Application->CancelTerminate();
+    }
 }
 
 } // namespace

@@ -12,11 +12,13 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -102,16 +104,33 @@ private:
     std::vector<std::array<double, 3>> expected; // bin, re, im
 };
 
-// Runs the helper as the program does, and waits for it.
-int RunHelper(const std::string& file, int n) {
-    const std::string size = std::to_string(n);
-    char* const argv[] = {const_cast<char*>(Helper.c_str()), const_cast<char*>("--wisdom"),
-                          const_cast<char*>(file.c_str()),   const_cast<char*>("--size"),
-                          const_cast<char*>(size.c_str()),   nullptr};
+// Runs the helper as the program does (telling it who starts it when `parent` is given), and
+// waits for it; -1 when it failed to run, was killed, or had not ended within the limit (it is
+// killed then).
+int RunHelper(const std::string& file, int n, pid_t parent = 0,
+              std::chrono::seconds limit = std::chrono::seconds(120)) {
+    const std::string size = std::to_string(n), starter = std::to_string(parent);
+    std::vector<char*> argv = {const_cast<char*>(Helper.c_str()), const_cast<char*>("--wisdom"),
+                               const_cast<char*>(file.c_str()), const_cast<char*>("--size"),
+                               const_cast<char*>(size.c_str())};
+    if (parent > 0) {
+        argv.push_back(const_cast<char*>("--parent"));
+        argv.push_back(const_cast<char*>(starter.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, Helper.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+    if (posix_spawn(&pid, Helper.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    pid_t ended = 0;
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    if (ended != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
@@ -213,6 +232,33 @@ TEST_F(FftWisdom, StaleOrDamagedWisdomIsNoErrorAndIsMeasuredAgain) {
     EXPECT_TRUE(MeasuredFftPlanInUse(128));
     const std::string text = ReadText(file);
     EXPECT_EQ(text.substr(0, text.find('\n')), FftWisdomStamp());
+}
+
+// The helper asks to end with the thread that starts it only once it runs. A program that died
+// before that leaves it another parent: told who started it, the helper sees that and ends at
+// once, instead of measuring for minutes for nobody.
+TEST_F(FftWisdom, AHelperWhoseStarterHasGoneEndsAtOnce) {
+    const pid_t gone = fork(); // a process that has ended, as the program would have
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    struct Case {
+        const char* what;
+        pid_t parent;
+        int size;
+        bool measured;
+    };
+    const Case cases[] = {
+        {"started by this process", getpid(), 4096, true},
+        // Measuring this size takes minutes: a helper that goes on is ended by the bound.
+        {"its starter gone", gone, 1 << 22, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string wisdom = (folder.path() / c.what).string();
+        EXPECT_EQ(RunHelper(wisdom, c.size, c.parent, 60s), 0);
+        EXPECT_EQ(fs::exists(wisdom), c.measured);
+    }
 }
 
 TEST_F(FftWisdom, AHelperThatCannotRunLeavesTheEstimatedPlan) {

@@ -90,6 +90,47 @@ TEST(HeadlessModal, AnUnscriptedModalShowAnswersWithTheDefaultButtonAtOnce) {
     }
 }
 
+// Nobody sees a form shown without a screen: what it asked and what it was answered go to
+// stderr, as a message box's text does, so that the log of a headless run says it.
+TEST(HeadlessModal, AnUnscriptedModalShowSaysWhatItAskedOnStderr) {
+    struct Case {
+        const char* what;
+        std::string caption;
+        std::vector<std::string> labels; // the first on the form, the others on a panel
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a captioned form",
+         "Audio devices",
+         {"Choose the input", "", "Nothing chosen"},
+         "[Audio devices] Choose the input / Nothing chosen: answered Cancel without a screen\n"},
+        {"a form without a caption",
+         "",
+         {"Tovi V2 - Audio Devices selection", "Input Audio Device"},
+         "Tovi V2 - Audio Devices selection / Input Audio Device: answered Cancel without a "
+         "screen\n"},
+        {"a form without a text", "", {}, "a form: answered Cancel without a screen\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm form(nullptr);
+        form.Caption = c.caption;
+        TPanel* panel = nullptr;
+        for (size_t i = 0; i < c.labels.size(); ++i) {
+            auto* label = new TLabel(&form);
+            label->Parent = panel ? static_cast<TWinControl*>(panel) : &form;
+            label->Caption = c.labels[i];
+            if (!panel) {
+                panel = new TPanel(&form);
+                panel->Parent = &form;
+            }
+        }
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(form.ShowModal(), mrCancel);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+    }
+}
+
 TEST(ModalScripts, AFormShownWithAnEmptyQueueTakesItsDefaultAnswer) {
     ModalScript modal;
     TForm form(nullptr);

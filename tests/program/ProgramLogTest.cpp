@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -196,6 +198,62 @@ TEST(ProgramLog, UdpCommandsDriveAcquisitionAndBothOutputsCarryTheTone) {
     const double bin = BinWidth(udpLine);
     EXPECT_NEAR(PeakFrequency(udpLine), ToneHz, std::max(2 * bin, 1.0)) << udpLine.substr(0, 80);
     EXPECT_NEAR(PeakFrequency(lastLine), ToneHz, std::max(2 * bin, 1.0)) << lastLine.substr(0, 80);
+}
+
+// Whether a UDP socket of this machine is bound to the port (/proc/net/udp: the local address
+// and port in hexadecimal, the second field of each line).
+bool UdpPortBound(int port) {
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line); // the heading
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local;
+        fields >> slot >> local;
+        if (local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0) return true;
+    }
+    return false;
+}
+
+// A controller that starts the program and commands it as soon as its command port is bound,
+// while the program is still starting: the START and the UDPSTART are carried out once the
+// start-up has ended, and spectrum lines follow without a second command.
+TEST(ProgramLog, CommandsSentWhileTheProgramStartsAreCarriedOutOnceItHasStarted) {
+    TSoundRig rig(TRigOptions{48000, {{InputA, ToneSamples(ToneHz, 60)}}, {}, true});
+    ASSERT_EQ(Pa_Initialize(), paNoError);
+    const int device = DeviceIndex(InputA);
+    EndPortAudio();
+    ASSERT_GE(device, 0);
+
+    UdpPeer station;
+    const int commandPort = UdpPeer().Port();
+    TProgramRun run(ProgramExecutable());
+    std::ostringstream ini;
+    ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nAutoRun=0\n"
+        << "InCardNameW=" << InputA << "\nDevIdInvW=" << device << "\nIBoxIdW=0\n"
+        << "QRSMode=4\nSpeed=4\nFRange=0\n"
+        << "IPAddress=127.0.0.1\nPortNumOut=" << station.Port() << "\n"
+        << "PortNumIn=" << commandPort << "\n";
+    run.WriteFile("ToviV2_LastUsed.ini", ini.str());
+    run.Start();
+    ASSERT_TRUE(WaitFor([&] { return UdpPortBound(commandPort) || !run.Running(); }, 60s));
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    // Sent once each, at once: nothing is sent again.
+    station.Send(commandPort, "START");
+    station.Send(commandPort, "UDPSTART");
+
+    const std::optional<std::string> line = station.Receive(60s);
+    ASSERT_TRUE(line) << "no spectrum line after the commands sent during the start-up\n"
+                      << run.ErrorOutput();
+    EXPECT_GT(Levels(*line).size(), 100u) << line->substr(0, 120);
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(30s)) << "the program did not end after SIGTERM";
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive());
 }
 
 } // namespace

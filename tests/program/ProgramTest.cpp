@@ -80,15 +80,43 @@ TEST_F(Program, RunsFromItsSettingsAndEndsCleanlyOnSigterm) {
     EXPECT_NE(saved.find("AutoRun=1"), std::string::npos) << saved;
 }
 
-TEST_F(Program, WithoutItsDeviceAndNobodyToAskItEndsAndSavesItsSettings) {
+// A grabber started without a screen whose settings choose no card it can open cannot go on:
+// it ends at once with a status of its own (a service manager then shows it as failed and may
+// start it again), the card question and the reason on stderr, its settings saved.
+TEST_F(Program, WithoutItsDeviceAndNobodyToAskItEndsWithItsReason) {
     StartRig();
-    TProgramRun run(ProgramExecutable());
-    run.WriteFile("ToviV2_LastUsed.ini", Settings(device + 40, "A card that is gone", false));
-    run.Start();
-    ASSERT_TRUE(run.WaitExit(60s)) << "a headless start must not wait for a dialog";
-    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
-    EXPECT_FALSE(run.GroupAlive());
-    EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini").find("Version=V2_056"), std::string::npos);
+    struct Case {
+        const char* what;
+        std::string settings;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"its card is gone", Settings(device + 40, "A card that is gone", true),
+         "ToviV2: cannot start: the sound card \"A card that is gone\" is not there, and "
+         "without a screen none can be chosen (the settings set \"LastUsed\" names it)\n"},
+        // Kept aside as ".invalid" and replaced by the defaults, which choose no card.
+        {"its settings are invalid", "[GenParms]\nVersion=V1_000\nSanity_Level=5\n",
+         "ToviV2: cannot start: no sound card is chosen, and without a screen none can be "
+         "chosen (the settings set \"LastUsed\" names it)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TProgramRun run(ProgramExecutable());
+        run.WriteFile("ToviV2_LastUsed.ini", c.settings);
+        run.Start();
+        ASSERT_TRUE(run.WaitExit(60s)) << "a headless start must not wait for a dialog";
+        EXPECT_EQ(run.TermSignal(), 0);
+        EXPECT_EQ(run.ExitStatus(), 2) << run.ErrorOutput();
+        const std::string said = run.ErrorOutput();
+        ASSERT_GE(said.size(), c.reason.size()) << said;
+        EXPECT_EQ(said.substr(said.size() - c.reason.size()), c.reason) << said;
+        EXPECT_NE(said.find("Tovi V2 - Audio Devices selection / Input Audio Device: answered "
+                            "Cancel without a screen"),
+                  std::string::npos)
+            << said;
+        EXPECT_FALSE(run.GroupAlive());
+        EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini").find("Version=V2_056"), std::string::npos);
+    }
 }
 
 // A SIGTERM or SIGINT that comes while the window is still reading its settings (a slow disk:

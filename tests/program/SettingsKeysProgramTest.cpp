@@ -2,8 +2,9 @@
 // each in the real program as an unattended grabber starts it: from "LastUsed" beside it,
 // offscreen, acquiring from the paced test sound card and logging each spectrum line to a CSV
 // file. Whatever the file says, the program must start, draw lines, keep its memory bounded and
-// end on SIGTERM with exit status 0. (The flags are left out: any value of theirs reads as on
-// or off, which their menu items give.)
+// end on SIGTERM with exit status 0, or, when the value names no card it can open, end by itself
+// with status 2. (The flags are left out: any value of theirs reads as on or off, which their
+// menu items give.)
 
 #include "ProgramRun.h"
 #include "SoundRig.h"
@@ -33,6 +34,7 @@ struct TKeyRow {
     bool BandView; // the layout whose view the keys set (band view also gives lines fastest)
     bool Lines;    // lines reach the CSV log whatever the value (not with the log's interval
                    // itself, nor with a device index that names another device)
+    bool MayNameNoCard = false; // a value may name no card: the headless start cannot go on
 };
 
 // How test names show a row: by its keys.
@@ -74,7 +76,7 @@ const TKeyRow Keys[] = {
     {{"VMId"}, false, false, true},
     {{"LogFileIntv"}, true, true, false},
     {{"VerticalInc"}, true, false, true},
-    {{"DevIdInvW"}, true, true, false},
+    {{"DevIdInvW"}, true, true, false, true},
     {{"IBoxIdW"}, true, true, true},
     {{"AverageFactor"}, true, true, true},
     {{"PortNumOut", "PortNumIn"}, true, true, true},
@@ -217,7 +219,8 @@ TEST_P(ExtremeSettingsKey, NeitherHangsNorCrashesNorPilesUpMemory) {
         run.Signal(SIGTERM);
         EXPECT_TRUE(run.WaitExit(30s)) << "the program did not end after SIGTERM";
         EXPECT_EQ(run.TermSignal(), 0) << run.ErrorOutput();
-        EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+        // Without its card a headless start ends by itself, with the status that says so.
+        EXPECT_EQ(run.ExitStatus(), !running && row.MayNameNoCard ? 2 : 0) << run.ErrorOutput();
         EXPECT_FALSE(run.GroupAlive()) << "a process of the program outlived it";
     }
 }

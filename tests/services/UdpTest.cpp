@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -68,16 +69,49 @@ TEST(UdpCommands, OnlyThisMachineAndTheOutputHostCommand) {
             << c.sender << " with output to " << c.outputAddress;
 }
 
-TEST(UdpCommands, CommandsAreTakenAfterTheFirstShowAndBeforeTheExit) {
+TEST(UdpCommands, CommandsAreHeardOnceTheSettingsAreLoadedAndBeforeTheExit) {
     TRecordingMainForm form;
     Exiting = false;
-    form.FirstShowDone = false;
+    form.SettingsLoaded = false;
     EXPECT_FALSE(UdpCommandsTaken(form));
-    form.FirstShowDone = true;
+    form.SettingsLoaded = true;
     EXPECT_TRUE(UdpCommandsTaken(form));
     Exiting = true;
     EXPECT_FALSE(UdpCommandsTaken(form));
     Exiting = false;
+}
+
+// During the start-up the last of START and STOP and the last of UDPSTART and UDPSTOP are kept,
+// in the order in which the kept ones came; nothing else is.
+TEST(UdpCommands, TheStartUpKeepsTheLastCommandOfEachPair) {
+    struct Case {
+        std::vector<std::string> datagrams;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"start"}, {"START"}},
+        {{"START", "STOP"}, {"STOP"}},
+        {{"STOP", " Start\r\n"}, {"START"}},
+        {{"UDPSTOP", "UDPSTART", "STOP"}, {"UDPSTART", "STOP"}},
+        {{"STOP", "UDPSTART", "START"}, {"UDPSTART", "START"}},
+        {{"UDP START", "bogus", "", "STARTX"}, {}},
+        {{"UDPSTART", "bogus", "UDPSTOP"}, {"UDPSTOP"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.datagrams));
+        TStartUpCommands startUp;
+        for (const std::string& datagram : c.datagrams)
+            startUp.Keep(datagram);
+        EXPECT_EQ(startUp.Take(), c.kept);
+        EXPECT_TRUE(startUp.Take().empty()) << "taken twice";
+    }
+    // What is not kept is the caller's to deal with (an unknown command beeps when it comes).
+    TStartUpCommands startUp;
+    EXPECT_FALSE(startUp.Keep("bogus"));
+    EXPECT_FALSE(startUp.Keep("UDP START"));
+    EXPECT_TRUE(startUp.Keep(" udpstop\n"));
+    EXPECT_TRUE(startUp.Keep("STOP"));
 }
 
 TEST(UdpCommands, IsValidIP) {

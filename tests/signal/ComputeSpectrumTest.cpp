@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <complex>
@@ -54,6 +55,7 @@ protected:
         FreeBuffers();
         SetSpectrumSetupPause(100ms);
         SetUdpLineQueuer(nullptr);
+        SetSpectrumTransform(nullptr);
     }
 
     // Fills the ring with a sine of a whole number of cycles, or with any samples.
@@ -103,6 +105,24 @@ TEST_F(Spectrum, NothingHappensWithoutNewData) {
     Step();
     EXPECT_GT(Magnitudes[100], 0.0f);
     EXPECT_TRUE(NewFFTData) << "the step does not clear the new-data flag";
+}
+
+// A transform that fails leaves nothing in its bins that the step made: no line is drawn from
+// them, and the next step transforms the same samples again.
+TEST_F(Spectrum, AFailedTransformGivesNoLineAndTheNextStepTransformsAgain) {
+    FillRing(Sine(100));
+    SetSpectrumTransform([](const Ipp32f*, Ipp32f* bins, const IppsFFTSpec_R_32f*, Ipp8u*) {
+        std::fill_n(bins, N + 2, 1e6f);
+        return ippStsMemAllocErr;
+    });
+    Step();
+    EXPECT_EQ(Magnitudes[100], 0.0f);
+    EXPECT_EQ(form.PowerV[100], -1.0) << "a line was drawn from a failed transform";
+    SetSpectrumTransform(nullptr);
+    Step();
+    const double peak = 1.7 * 0.5 * N / 2 * 8; // the windowed sine's, as below
+    EXPECT_NEAR(Magnitudes[100], peak, peak * 1e-4);
+    EXPECT_NE(form.PowerV[100], -1.0);
 }
 
 TEST_F(Spectrum, AWindowedSineGivesTheHannPeakTimesTheDecimation) {

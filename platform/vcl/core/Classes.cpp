@@ -245,20 +245,28 @@ void TThread::Run() {
 }
 
 int TThread::WaitFor() {
-    if (!started_) return ReturnValue;
-    if (InMainThread()) {
-        auto& q = syncQueue();
-        for (;;) {
-            {
-                std::unique_lock lock(q.mutex);
-                q.changed.wait(lock, [&] { return finished_ || !q.calls.empty(); });
-                if (finished_ && q.calls.empty()) break;
-            }
-            CheckSynchronize();
+    WaitFor(std::chrono::steady_clock::time_point::max());
+    return ReturnValue;
+}
+
+bool TThread::WaitFor(std::chrono::steady_clock::time_point deadline) {
+    if (!started_) return true;
+    auto& q = syncQueue();
+    for (;;) {
+        {
+            std::unique_lock lock(q.mutex);
+            // Only the GUI thread serves the hand-overs; any other waits for the end alone.
+            const auto woken = [&] { return finished_ || (InMainThread() && !q.calls.empty()); };
+            if (deadline == std::chrono::steady_clock::time_point::max())
+                q.changed.wait(lock, woken);
+            else if (!q.changed.wait_until(lock, deadline, woken))
+                return false;
+            if (finished_ && (!InMainThread() || q.calls.empty())) break;
         }
+        CheckSynchronize();
     }
     if (thread_.joinable()) thread_.join();
-    return ReturnValue;
+    return true;
 }
 
 void TThread::SetPriority(TThreadPriority priority) {

@@ -4,6 +4,7 @@
 // CheckSynchronize.
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -121,6 +122,9 @@ public:
     // Waits until Execute has returned. In the GUI thread it runs the calls that threads hand
     // over meanwhile, so a thread that is inside Synchronize can still finish.
     int WaitFor();
+    // The same wait, ended at the deadline: true when the thread has ended (and is joined),
+    // false when it still runs (stuck in a call that does not return, say).
+    bool WaitFor(std::chrono::steady_clock::time_point deadline);
 
     void SetPriority(TThreadPriority priority);
     TThreadPriority Priority() const { return priority_; }
