@@ -30,6 +30,9 @@ void TMainForm::WavSaveClick(TObject*) {
     dialog.DefaultExt = "wav";
     dialog.Filter = "WAV file|*.wav";
     dialog.InitialDir = ".";
+    // A recording begins its file afresh: a name that is taken is replaced only once the user
+    // has said so.
+    dialog.Options = dialog.Options << ofOverwritePrompt;
     if (dialog.Execute()) WavSaveAsAccept(dialog.FileName);
 }
 

@@ -170,7 +170,7 @@ bool UserRateAsks(const TMainFormState& form) {
     return form.FirstShowDone && PromptsAllowed;
 }
 
-bool ChooseUserRate(TMainFormState& form, TChoiceWindow& window, const std::string& text) {
+bool ChooseUserRate(TMainFormState&, TChoiceWindow& window, const std::string& text) {
     // One block at a rate of 0 leaves the oscillator's state NaN for good: checked before
     // anything changes.
     const std::optional<int> rate = ParseInt(text);

@@ -197,6 +197,7 @@ TEST_F(WavControls, TheSplitPromptTakesSizesWithinItsLimits) {
         EXPECT_EQ(asked[0].defaultExt, "wav");
         EXPECT_EQ(asked[0].filter, "WAV file|*.wav");
         EXPECT_EQ(asked[0].initialDir, ".");
+        EXPECT_TRUE(asked[0].options.Contains(ofOverwritePrompt));
         for (std::size_t k = 0; k < c.shown.size(); ++k) {
             EXPECT_EQ(asked[k + 1].kind, TDialogKind::Input);
             EXPECT_EQ(asked[k + 1].caption, "Tovi V2");
