@@ -7,14 +7,24 @@
 #include "support/ScreenGrabs.h"
 
 #include "Menus.h"
+#include "QtDialogs.h"
+#include "StdCtrls.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QMenu>
+#include <QTimer>
 
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -135,5 +145,125 @@ TEST_F(RealDisplayChoices, EachMenuSeparatorIsALineAcrossTheMenuAndNothingElse) 
         Application->ProcessMessages();
     }
 }
+
+// ---- the capture folder chooser ----
+
+// Runs xdotool on the test's display; its output, or nullopt when it failed or took too long.
+std::optional<std::string> XdoTool(const std::string& arguments) {
+    const std::string command = "timeout 20 /usr/bin/xdotool " + arguments + " 2>&1";
+    FILE* output = ::popen(command.c_str(), "r");
+    if (!output) return std::nullopt;
+    std::string text;
+    char buffer[256];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, output))
+        text.append(buffer, n);
+    if (::pclose(output) != 0) return std::nullopt;
+    return text;
+}
+
+// A person at the keyboard: waits for the window of that title to show, gives it the focus,
+// types the text into it (if any) and presses the key, each through the X server.
+bool TypeInto(const std::string& title, const std::string& text, const std::string& key) {
+    const auto window = XdoTool("search --sync --onlyvisible --name '^" + title + "$'");
+    if (!window) return false;
+    const std::string focus = "windowfocus --sync " + window->substr(0, window->find('\n'));
+    // xdotool's "type" takes every word after it as text: the key is a command of its own.
+    return (text.empty() || XdoTool(focus + " type --delay 10 '" + text + "'")) &&
+           XdoTool(focus + " key " + key);
+}
+
+struct ChooserCase {
+    const char* what;
+    bool exists;          // the folder typed is there already
+    const char* choose;   // the key that chooses it: Enter in the text, or the Choose button's
+    const char* question; // the key that answers "Create it?", null: no question comes
+    bool taken;           // the chooser's answer is taken and the prefix asked for
+};
+
+void PrintTo(const ChooserCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class CaptureFolderChooser : public RealDisplayChoices,
+                             public ::testing::WithParamInterface<ChooserCase> {};
+
+TEST_P(CaptureFolderChooser, AMissingFolderIsCreatedOnlyAfterTheUserSaysYes) {
+    const ChooserCase& c = GetParam();
+    if (!std::filesystem::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    TempFolder root("tovi-chooser");
+    // The chooser keeps its history in the user's settings: the test's own, not the user's.
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    const std::filesystem::path typed =
+        c.exists ? root.path() / "grabs" : root.path() / "grabs" / "night";
+    if (c.exists) std::filesystem::create_directories(typed);
+    const std::string before = root / "old";
+    CaptSetup->FName->Text = before;
+    form->CaptPrefixName = "old";
+    // The real boxes, as a person sees them.
+    const MessageBoxHandler scripted = SetMessageBoxHandler(ShowQtMessageBox);
+
+    std::mutex mutex;
+    std::string failed; // the step the person could not do
+    std::atomic<bool> done{false};
+    std::thread person([&] {
+        const auto step = [&](const std::string& what, bool ok) {
+            if (ok) return true;
+            std::lock_guard lock(mutex);
+            failed = what;
+            return false;
+        };
+        step("type the folder into the chooser",
+             TypeInto("Select Directory", typed.string(), c.choose)) &&
+            (!c.question || step("answer the question", TypeInto("Confirm", "", c.question))) &&
+            (!c.taken ||
+             step("give the prefix", TypeInto("Specify now the prefix", "band", "Return")));
+        done = true;
+    });
+    // Should the person get stuck, the dialogs left open are closed, so that the test ends.
+    QTimer rescue;
+    std::vector<std::string> leftOpen;
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+        {
+            std::lock_guard lock(mutex);
+            if (failed.empty()) return;
+        }
+        if (QWidget* open = QApplication::activeModalWidget()) {
+            SaveGrab(GrabScreen(), TOVI_BUILD_DIR, "chooser-left-open");
+            leftOpen.push_back(open->metaObject()->className());
+        }
+        if (auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            input->setTextValue("rescued");
+            input->accept();
+        } else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    rescue.start(200);
+    CaptSetup->ChgPrefix->Click();
+    rescue.stop();
+    person.join();
+    SetMessageBoxHandler(scripted);
+
+    EXPECT_EQ(failed, "") << "the person could not " << failed;
+    EXPECT_EQ(leftOpen, std::vector<std::string>()) << "the dialogs left open";
+    EXPECT_EQ(std::filesystem::is_directory(typed), c.exists || c.taken);
+    if (c.taken) {
+        EXPECT_EQ(CaptSetup->FName->Text(), typed.string() + "/band");
+        EXPECT_EQ(form->CaptPrefixName, "band");
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(root / "grabs")) << "a refusal creates nothing";
+        EXPECT_EQ(CaptSetup->FName->Text(), before);
+        EXPECT_EQ(form->CaptPrefixName, "old");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, CaptureFolderChooser,
+    ::testing::Values(ChooserCase{"an existing folder, taken without a question", true, "Return",
+                                  nullptr, true},
+                      ChooserCase{"a missing folder, the Choose button, Yes: created", false,
+                                  "alt+c", "Return", true},
+                      ChooserCase{"a missing folder, Enter, No: nothing created", false, "Return",
+                                  "Escape", false}));
 
 } // namespace
