@@ -5,6 +5,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/RealDisplay.h"
 #include "support/ScreenGrabs.h"
+#include "support/XdoTool.h"
 
 #include "Menus.h"
 #include "QtDialogs.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -148,28 +148,15 @@ TEST_F(RealDisplayChoices, EachMenuSeparatorIsALineAcrossTheMenuAndNothingElse) 
 
 // ---- the capture folder chooser ----
 
-// Runs xdotool on the test's display; its output, or nullopt when it failed or took too long.
-std::optional<std::string> XdoTool(const std::string& arguments) {
-    const std::string command = "timeout 20 /usr/bin/xdotool " + arguments + " 2>&1";
-    FILE* output = ::popen(command.c_str(), "r");
-    if (!output) return std::nullopt;
-    std::string text;
-    char buffer[256];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, output))
-        text.append(buffer, n);
-    if (::pclose(output) != 0) return std::nullopt;
-    return text;
-}
-
 // A person at the keyboard: waits for the window of that title to show, gives it the focus,
 // types the text into it (if any) and presses the key, each through the X server.
 bool TypeInto(const std::string& title, const std::string& text, const std::string& key) {
-    const auto window = XdoTool("search --sync --onlyvisible --name '^" + title + "$'");
+    const auto window = XdoTool("", "search --sync --onlyvisible --name '^" + title + "$'");
     if (!window) return false;
     const std::string focus = "windowfocus --sync " + window->substr(0, window->find('\n'));
     // xdotool's "type" takes every word after it as text: the key is a command of its own.
-    return (text.empty() || XdoTool(focus + " type --delay 10 '" + text + "'")) &&
-           XdoTool(focus + " key " + key);
+    return (text.empty() || XdoTool("", focus + " type --delay 10 '" + text + "'")) &&
+           XdoTool("", focus + " key " + key);
 }
 
 struct ChooserCase {
