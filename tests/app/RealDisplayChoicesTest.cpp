@@ -18,7 +18,7 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <atomic>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -177,9 +177,10 @@ class CaptureFolderChooser : public RealDisplayChoices,
 TEST_P(CaptureFolderChooser, AMissingFolderIsCreatedOnlyAfterTheUserSaysYes) {
     const ChooserCase& c = GetParam();
     if (!std::filesystem::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    TempFolder root("tovi-chooser");
     // The chooser keeps its history in the user's settings: the test's own, not the user's.
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    static const TempFolder settingsHome("tovi-chooser-settings");
+    setenv("XDG_CONFIG_HOME", settingsHome.path().c_str(), 1);
+    TempFolder root("tovi-chooser");
     const std::filesystem::path typed =
         c.exists ? root.path() / "grabs" : root.path() / "grabs" / "night";
     if (c.exists) std::filesystem::create_directories(typed);
@@ -191,7 +192,6 @@ TEST_P(CaptureFolderChooser, AMissingFolderIsCreatedOnlyAfterTheUserSaysYes) {
 
     std::mutex mutex;
     std::string failed; // the step the person could not do
-    std::atomic<bool> done{false};
     std::thread person([&] {
         const auto step = [&](const std::string& what, bool ok) {
             if (ok) return true;
@@ -204,7 +204,6 @@ TEST_P(CaptureFolderChooser, AMissingFolderIsCreatedOnlyAfterTheUserSaysYes) {
             (!c.question || step("answer the question", TypeInto("Confirm", "", c.question))) &&
             (!c.taken ||
              step("give the prefix", TypeInto("Specify now the prefix", "band", "Return")));
-        done = true;
     });
     // Should the person get stuck, the dialogs left open are closed, so that the test ends.
     QTimer rescue;
