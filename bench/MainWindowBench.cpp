@@ -1,5 +1,5 @@
-// The main window's idle handler with the mouse over the waterfall, and the processor time a
-// stopped program uses (its clock tick and idle turns only).
+// The main window's idle handler with the mouse over the waterfall, the processor time a
+// stopped program uses (its clock tick and idle turns only), and the list of settings sets.
 
 #include "BenchApplication.h"
 #include "Main.h"
@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
 
 namespace {
@@ -92,5 +93,32 @@ void BM_StoppedProgramProcessorTime(benchmark::State& state) {
     state.counters["cpu_per_second"] = used / wall;
 }
 BENCHMARK(BM_StoppedProgramProcessorTime)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// "Load or Delete Settings ..." with n settings sets beside the program: the folder listed and
+// the sets' names put into the list, one after another.
+void BM_ListSettingsSets(benchmark::State& state) {
+    TMainForm* form = Window();
+    const int n = int(state.range(0));
+    const std::filesystem::path folder = SettingsFolder();
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < n; ++i) {
+        files.push_back(folder / ("ToviV2_band " + std::to_string(i) + ".ini"));
+        std::ofstream(files.back()) << "[GenParms]\n";
+    }
+    for (auto _ : state) {
+        form->LoadFromClick(form);
+        form->Configs->Visible = false;
+        form->DelPanel->Visible = false;
+    }
+    for (const auto& file : files)
+        std::filesystem::remove(file);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ListSettingsSets)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -170,8 +170,10 @@ void TMenuItem::Clear() {
 
 void TMenuItem::SyncAction() {
     QAction* a = action_.get();
-    a->setText(QString::fromStdString(caption_));
-    a->setSeparator(caption_ == "-");
+    // A separator is a line only: Qt's styles write an action's text beside its line.
+    const bool separator = caption_ == "-";
+    a->setText(separator ? QString() : QString::fromStdString(caption_));
+    a->setSeparator(separator);
     a->setEnabled(enabled_);
     a->setVisible(visible_);
     QFont font = a->font();

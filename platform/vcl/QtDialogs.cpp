@@ -1,10 +1,13 @@
 #include "QtDialogs.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <cstdio>
 
@@ -115,6 +118,45 @@ DialogAnswer askFile(const DialogRequest& r) {
             int(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
+// The folder chooser. Qt's own greys its Choose button for a folder that does not exist and
+// answers Enter with "Directory not found"; where the caller may create the folder, a missing
+// one is an answer like any other (the caller asks before it creates it). Always Qt's own
+// dialog, so that this holds on every desktop.
+class FolderDialog : public QFileDialog {
+public:
+    explicit FolderDialog(const DialogRequest& r)
+        : QFileDialog(nullptr, QString::fromStdString(r.caption), QString::fromStdString(r.value)),
+          mayCreate_(r.mayCreate) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::Directory);
+        setOption(QFileDialog::ShowDirsOnly);
+        auto* edit = findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = findChild<QDialogButtonBox*>("buttonBox");
+        choose_ = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        // Runs after the dialog's own update of the button on each change of the typed text.
+        if (mayCreate_ && edit && choose_)
+            connect(edit, &QLineEdit::textChanged, this, [this] {
+                if (TypedFolderIsMissing()) choose_->setEnabled(true);
+            });
+    }
+
+    void accept() override {
+        if (mayCreate_ && TypedFolderIsMissing())
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+
+private:
+    bool TypedFolderIsMissing() const {
+        const QStringList chosen = selectedFiles();
+        return !chosen.isEmpty() && !chosen.first().isEmpty() && !QFileInfo::exists(chosen.first());
+    }
+
+    bool mayCreate_;
+    QPushButton* choose_ = nullptr;
+};
+
 } // namespace
 
 DialogAnswer ShowQtDialog(const DialogRequest& r) {
@@ -134,10 +176,9 @@ DialogAnswer ShowQtDialog(const DialogRequest& r) {
         return {true, dialog.textValue().toStdString(), 0};
     }
     case TDialogKind::Folder: {
-        const QString folder = QFileDialog::getExistingDirectory(
-            nullptr, QString::fromStdString(r.caption), QString::fromStdString(r.value));
-        if (folder.isEmpty()) return {};
-        return {true, folder.toStdString(), 0};
+        FolderDialog dialog(r);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return {true, dialog.selectedFiles().first().toStdString(), 0};
     }
     case TDialogKind::OpenFile:
     case TDialogKind::SaveFile:

@@ -194,11 +194,18 @@ TListBox::~TListBox() {
 
 void TListBox::SyncItems() {
     const QScopedValueRollback<bool> fromCode(settingRow_, true);
+    const int n = items_->Count();
+    if (items_->LastChangeAppended() && list_->count() == n - 1) {
+        // A list filled line by line shows each line as it comes, without making the rows
+        // before it again: filling it takes time in proportion to its length.
+        list_->addItem(QString::fromStdString((*items_)[n - 1]));
+        return;
+    }
     const int keep = list_->currentRow();
     list_->clear();
-    for (int i = 0; i < items_->Count(); ++i)
+    for (int i = 0; i < n; ++i)
         list_->addItem(QString::fromStdString((*items_)[i]));
-    list_->setCurrentRow(keep < items_->Count() ? keep : -1);
+    list_->setCurrentRow(keep < n ? keep : -1);
 }
 
 int TListBox::GetItemIndex() const {

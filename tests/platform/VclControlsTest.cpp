@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +322,88 @@ TEST(ListBoxes, ShowTheirItemsAndKeepTheChosenOne) {
     lb->OnDblClick = [&](TObject*) { ++dbl; };
     lb->DblClick();
     EXPECT_EQ(dbl, 1);
+}
+
+// What the Qt list shows, row by row.
+std::vector<std::string> Rows(TListBox& lb) {
+    auto* list = static_cast<QListWidget*>(lb.Widget());
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.push_back(list->item(i)->text().toStdString());
+    return rows;
+}
+
+std::vector<std::string> Lines(const TStrings& items) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < items.Count(); ++i)
+        lines.push_back(items[i]);
+    return lines;
+}
+
+// A list of a few thousand settings sets fills in time in proportion to its length: each line
+// added becomes one new row at the end, and the rows before it are left as they are.
+TEST(ListBoxes, ALineAddedBecomesOneRowAtTheEndAndTheRowsBeforeItStay) {
+    TForm form(nullptr);
+    auto* lb = new TListBox(&form);
+    lb->Parent = &form;
+    form.Show();
+    for (const char* name : {"Beacon", "LastUsed", "Wine"})
+        lb->Items->Add(name);
+    lb->ItemIndex = 1;
+    auto* list = static_cast<QListWidget*>(lb->Widget());
+    const QListWidgetItem* before[] = {list->item(0), list->item(1), list->item(2)};
+    std::vector<std::string> changes;
+    QAbstractItemModel* model = list->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list,
+                     [&](const QModelIndex&, int first, int last) {
+                         changes.push_back("rows " + std::to_string(first) + ".." +
+                                           std::to_string(last) + " inserted");
+                     });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, list,
+                     [&](const QModelIndex&, int first, int last) {
+                         changes.push_back("rows " + std::to_string(first) + ".." +
+                                           std::to_string(last) + " removed");
+                     });
+    QObject::connect(model, &QAbstractItemModel::modelReset, list,
+                     [&] { changes.push_back("reset"); });
+    for (int i = 0; i < 500; ++i)
+        lb->Items->Add("set " + std::to_string(i));
+    ASSERT_EQ(changes.size(), 500u);
+    EXPECT_EQ(changes.front(), "rows 3..3 inserted");
+    EXPECT_EQ(changes.back(), "rows 502..502 inserted");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->item(i), before[i]) << "row " << i << " is the same row as before";
+    EXPECT_EQ(lb->ItemIndex, 1) << "adding keeps the choice";
+    EXPECT_EQ(Rows(*lb), Lines(*lb->Items));
+}
+
+// Every other change of the lines shows the lines exactly, the additions after it too.
+TEST(ListBoxes, EveryChangeOfTheLinesShowsThemAsTheyAre) {
+    TForm form(nullptr);
+    auto* lb = new TListBox(&form);
+    lb->Parent = &form;
+    TStringList other;
+    other.Add("Night");
+    other.Add("Day");
+    const std::pair<const char*, std::function<void(TStrings&)>> changes[] = {
+        {"add", [](TStrings& s) { s.Add("c"); }},
+        {"insert at the start", [](TStrings& s) { s.Insert(0, "first"); }},
+        {"add after an insert", [](TStrings& s) { s.Add("last"); }},
+        {"delete", [](TStrings& s) { s.Delete(1); }},
+        {"replace a line", [](TStrings& s) { s.SetString(0, "renamed"); }},
+        {"set the text", [](TStrings& s) { s.SetText("p\nq\nr\n"); }},
+        {"assign", [&](TStrings& s) { s.Assign(other); }},
+        {"add after an assign", [](TStrings& s) { s.Add("Dusk"); }},
+        {"clear", [](TStrings& s) { s.Clear(); }},
+        {"add to an empty list", [](TStrings& s) { s.Add("only"); }},
+    };
+    lb->Items->Add("a");
+    lb->Items->Add("b");
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change(*lb->Items);
+        EXPECT_EQ(Rows(*lb), Lines(*lb->Items));
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ProgramRun.h"
 #include "SmallDisk.h"
 #include "SoundRig.h"
+#include "XdoTool.h"
 #include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -323,18 +324,9 @@ TEST_F(ProgramWavRecording, ADiskThatFillsLeavesEveryWavFileAndLogLineWhole) {
 
 // ---- a replay on a real display ----
 
-// Runs xdotool on the display; its output, or nullopt when it failed or took too long.
+// Runs xdotool on the test's display.
 std::optional<std::string> XdoTool(const TXvfbDisplay& x, const std::string& arguments) {
-    const std::string command =
-        "DISPLAY=" + x.Name() + " timeout 30 /usr/bin/xdotool " + arguments + " 2>&1";
-    FILE* output = ::popen(command.c_str(), "r");
-    if (!output) return std::nullopt;
-    std::string text;
-    char buffer[256];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, output))
-        text.append(buffer, n);
-    if (::pclose(output) != 0) return std::nullopt;
-    return text;
+    return ::XdoTool(x.Name(), arguments);
 }
 
 std::string FirstLine(const std::string& text) {

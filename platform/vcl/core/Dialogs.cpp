@@ -142,6 +142,7 @@ bool chooseFolder(const std::string& caption, const std::string& start, std::str
     request.kind = TDialogKind::Folder;
     request.caption = caption;
     request.value = start;
+    request.mayCreate = options.Contains(sdAllowCreate);
     const DialogAnswer answer = AskDialog(request);
     if (!answer.accepted || answer.value.empty()) return false;
     std::error_code ec;

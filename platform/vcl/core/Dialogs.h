@@ -148,6 +148,7 @@ struct DialogRequest {
     std::string defaultExt; // without the dot
     std::string initialDir;
     TOpenOptions options;
+    bool mayCreate = false;    // folder chooser: a folder that does not exist may be given
     bool inMainThread = false; // where the dialog was shown
 };
 

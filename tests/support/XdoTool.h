@@ -1,0 +1,23 @@
+#pragma once
+// Keys and clicks sent through the X server as a person sends them: xdotool on a display,
+// bounded in time.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+// Runs xdotool with these arguments on the display (the process's own DISPLAY when empty); its
+// output, or nullopt when it failed or took longer than 30 s.
+inline std::optional<std::string> XdoTool(const std::string& display,
+                                          const std::string& arguments) {
+    const std::string command = (display.empty() ? "" : "DISPLAY=" + display + " ") +
+                                "timeout 30 /usr/bin/xdotool " + arguments + " 2>&1";
+    FILE* output = ::popen(command.c_str(), "r");
+    if (!output) return std::nullopt;
+    std::string text;
+    char buffer[256];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, output))
+        text.append(buffer, n);
+    if (::pclose(output) != 0) return std::nullopt;
+    return text;
+}
