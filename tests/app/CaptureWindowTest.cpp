@@ -16,6 +16,7 @@
 #include "support/FtpServer.h"
 #include "support/LambdaThread.h"
 #include "support/MainWindowFixture.h"
+#include "support/WaitBounds.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ SYSTEMTIME Time(int hour, int minute, int second) {
 }
 
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + Scaled(limit);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         Application->ProcessMessages();
