@@ -538,7 +538,11 @@ TEST_F(Capture, LockedAndTimeStampNames) {
     ASSERT_TRUE(WaitSaved());
     EXPECT_THAT(Files(), ElementsAre("qrss.bmp"));
 
+    // The time stamp is made when a tick finds a new second: one tick for the second before,
+    // then one in the second the name shows.
     form->UseTimeStamp = true;
+    SetClock(Time(14, 5, 8));
+    Tick();
     SetClock(Time(14, 5, 9));
     Tick();
     form->CaptureNow->Click();
