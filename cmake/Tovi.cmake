@@ -16,7 +16,13 @@ function(tovi_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    set(_props TIMEOUT 300)
+    # A sanitizer build runs several times slower (the tests' own waits grow likewise, see
+    # tests/support/WaitBounds.h); so may a case before it is taken for hung.
+    if(TOVI_SANITIZE)
+        set(_props TIMEOUT 900)
+    else()
+        set(_props TIMEOUT 300)
+    endif()
     if(T_QT)
         # One value only: test discovery passes the properties on as a flat list, so a list
         # value would swallow the properties after it. TApplication sets QT_NO_GLIB itself.

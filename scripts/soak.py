@@ -372,6 +372,39 @@ class Program:
         except (OSError, KeyError, ValueError):
             return None
 
+    def udp_ports(self):
+        """The local ports of the IPv4 UDP sockets the program holds (from /proc)."""
+        try:
+            inodes = set()
+            for fd in os.listdir("/proc/%d/fd" % self.proc.pid):
+                target = os.readlink("/proc/%d/fd/%s" % (self.proc.pid, fd))
+                if target.startswith("socket:["):
+                    inodes.add(target[8:-1])
+            ports = []
+            with open("/proc/%d/net/udp" % self.proc.pid) as f:
+                next(f)  # the heading
+                for line in f:
+                    fields = line.split()
+                    if len(fields) > 9 and fields[9] in inodes:
+                        ports.append(int(fields[1].split(":")[1], 16))
+            return ports
+        except (OSError, ValueError, StopIteration):
+            return []
+
+    def command_port(self, limit):
+        """The port the system gave the command listener (its settings ask for port 0, so
+        that no other process can take the port before the program binds it): before the
+        program sends anything, its one UDP socket."""
+        end = time.monotonic() + limit
+        while self.alive() and time.monotonic() < end:
+            ports = self.udp_ports()
+            if ports:
+                if len(ports) != 1:
+                    raise RuntimeError("UDP sockets %s before any output" % ports)
+                return ports[0]
+            time.sleep(0.1)
+        raise RuntimeError("no command listener within %d s of the start" % limit)
+
     def stacks(self):
         if not shutil.which("gdb"):
             return "(no gdb here for the stacks)"
@@ -438,18 +471,14 @@ def run(args):
         device = card.device_index()
         ftp.start()
         station.start()
-        probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        probe.bind(("127.0.0.1", 0))
-        command_port = probe.getsockname()[1]
-        probe.close()
-
         program = Program(folder, args.program, card.env)
-        program.write_settings(device, ftp.port, station.port, command_port, args.capture,
+        program.write_settings(device, ftp.port, station.port, 0, args.capture,
                                args.log_interval)
         captures = Captures(folder)
         csv = CsvFollower(os.path.join(folder, "tovilog.csv"))
         started = time.monotonic()
         program.start()
+        command_port = program.command_port(60)
 
         # Commands are taken once start-up has ended; UDPSTART turns the output on.
         while station.since()[0] == 0:

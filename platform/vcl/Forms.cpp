@@ -482,10 +482,13 @@ void TScreen::SetCursor(TCursor c) {
 
 // LeakSanitizer (the AddressSanitizer build): on a real display Qt asks for the desktop's
 // message bus, and libdbus, which is not built with the sanitizer, keeps a buffer when there
-// is none. Only that library is named, as in tests/tsan.supp. The hook lives beside the
-// application that connects, so that the program and every test that makes one carry it.
+// is none. A sound card that ALSA reaches through JACK loads the JACK client library, whose
+// Berkeley DB (libdb) keeps its allocations when the shared metadata database cannot be
+// opened (another JACK server on the machine just removed it). Only those libraries are
+// named, as in tests/tsan.supp. The hook lives beside the application that connects, so that
+// the program and every test that makes one carry it.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\nleak:libdb-\n";
 }
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {

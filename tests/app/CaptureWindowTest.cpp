@@ -16,6 +16,7 @@
 #include "support/FtpServer.h"
 #include "support/LambdaThread.h"
 #include "support/MainWindowFixture.h"
+#include "support/WaitBounds.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ SYSTEMTIME Time(int hour, int minute, int second) {
 }
 
 bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + Scaled(limit);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         Application->ProcessMessages();
@@ -537,7 +538,11 @@ TEST_F(Capture, LockedAndTimeStampNames) {
     ASSERT_TRUE(WaitSaved());
     EXPECT_THAT(Files(), ElementsAre("qrss.bmp"));
 
+    // The time stamp is made when a tick finds a new second: one tick for the second before,
+    // then one in the second the name shows.
     form->UseTimeStamp = true;
+    SetClock(Time(14, 5, 8));
+    Tick();
     SetClock(Time(14, 5, 9));
     Tick();
     form->CaptureNow->Click();

@@ -9,6 +9,7 @@
 #include "SoundRig.h"
 #include "WavTestSupport.h"
 #include "signal/WavFiles.h"
+#include "support/WaitBounds.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
@@ -33,7 +34,7 @@ std::vector<float> Tone(double frequency, double seconds, int rate = 48000) {
 
 // Runs the GUI thread's loop until the condition holds or the time runs out.
 bool Pump(const std::function<bool()>& condition, int seconds = 15) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = std::chrono::steady_clock::now() + Scaled(std::chrono::seconds(seconds));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         Application->ProcessMessages();
@@ -178,6 +179,18 @@ std::vector<std::string> ThreadsOfOurOwn() {
     return names;
 }
 
+// Our threads once no more than `count` are left, or those left when the bound has passed: a
+// thread told to end (the sound library's own, of a stream just closed) may take a moment to.
+std::vector<std::string> ThreadsOfOurOwnOnceAtMost(size_t count) {
+    const auto end = std::chrono::steady_clock::now() + Scaled(30s);
+    std::vector<std::string> names = ThreadsOfOurOwn();
+    while (names.size() > count && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+        names = ThreadsOfOurOwn();
+    }
+    return names;
+}
+
 // A window that goes while it acquires (the end of a test, an error path) ends its acquisition
 // first: the card's callback and the workers use its events and buffers.
 TEST_F(MainAcquisition, AWindowThatGoesWhileAcquiringEndsItsAcquisitionFirst) {
@@ -192,8 +205,7 @@ TEST_F(MainAcquisition, AWindowThatGoesWhileAcquiringEndsItsAcquisitionFirst) {
     delete form;
     form = nullptr;
     // The card would go on delivering blocks to what is gone.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<std::string> after = ThreadsOfOurOwn();
+    const std::vector<std::string> after = ThreadsOfOurOwnOnceAtMost(before);
     EXPECT_LE(after.size(), before)
         << "the stream or a worker outlived the window: " << ::testing::PrintToString(after);
 }
@@ -254,14 +266,13 @@ TEST_F(MainAcquisition, AStartAskedForWhileAStartShowsItsBoxDoesNothing) {
         return IDOK;
     })};
     {
-        const Watchdog dog("a start with a START delivered in its box", 60s);
+        const Watchdog dog("a start with a START delivered in its box", Scaled(60s));
         form->BStartStopClick(form->BStartStop);
     }
     EXPECT_EQ(shown, 1) << "the START in the box started again";
     EXPECT_FALSE(runningInside);
     EXPECT_TRUE(NothingRunning());
-    std::this_thread::sleep_for(300ms);
-    const std::vector<std::string> after = ThreadsOfOurOwn();
+    const std::vector<std::string> after = ThreadsOfOurOwnOnceAtMost(before);
     EXPECT_LE(after.size(), before)
         << "a worker was left running: " << ::testing::PrintToString(after);
     StreamRate = 48000;
@@ -399,7 +410,7 @@ TEST_F(MainAcquisition, AnExitAskedForDuringTheStartUpsCardQuestionWaitsForItsAn
         exitedInside = form->ExitFinished();
     });
     EXPECT_FALSE(exitedInside);
-    EXPECT_TRUE(PumpEventsUntil([&] { return form->ExitFinished(); }, 10s));
+    EXPECT_TRUE(PumpEventsUntil([&] { return form->ExitFinished(); }, Scaled(10s)));
     const std::string saved = SavedLastUsed();
     EXPECT_NE(saved.find("InCardNameW=A card that is gone"), std::string::npos) << saved;
 }

@@ -15,6 +15,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/MainWindowFixture.h"
 #include "support/TempFolder.h"
+#include "support/WaitBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -149,10 +150,11 @@ protected:
         }
     }
 
-    // Turns the event loop until the condition holds or the bound passes.
+    // Turns the event loop until the condition holds or the bound (longer in a sanitizer
+    // build) passes.
     static bool PumpUntil(const std::function<bool()>& condition,
                           std::chrono::milliseconds limit = 5s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
+        const auto end = std::chrono::steady_clock::now() + Scaled(limit);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end) return false;
             Application->ProcessMessages();

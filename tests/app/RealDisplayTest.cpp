@@ -4,6 +4,7 @@
 
 #include "support/RealDisplay.h"
 #include "support/MainWindowFixture.h"
+#include "support/WaitBounds.h"
 
 #include "LineTimes.h"
 
@@ -37,10 +38,11 @@ void SaveGrab(const QImage& screen, const std::string& name) {
         QString::fromStdString(std::string(TOVI_BUILD_DIR) + "/real-display-" + name + ".png"));
 }
 
-// Serves the event loop until found gives a value for what the screen shows, for at most 5 s.
+// Serves the event loop until found gives a value for what the screen shows, for at most 5 s
+// (longer in a sanitizer build).
 template <class T>
 std::optional<T> WaitForScreen(const std::function<std::optional<T>(const QImage&)>& found) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + Scaled(5s);
     while (true) {
         Application->ProcessMessages();
         if (auto value = found(GrabScreen())) return value;

@@ -2,6 +2,7 @@
 // Bounded waits for the main window's tests that run the replay and processing threads.
 
 #include "Forms.h"
+#include "support/WaitBounds.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -12,10 +13,11 @@
 #include <string>
 #include <thread>
 
-// Handles events until `done` holds or the time is up; false when the time ran out.
+// Handles events until `done` holds or the time is up (longer in a sanitizer build); false
+// when the time ran out.
 inline bool PumpEventsUntil(const std::function<bool()>& done,
                             std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + Scaled(limit);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         Application->ProcessMessages();
@@ -24,12 +26,12 @@ inline bool PumpEventsUntil(const std::function<bool()>& done,
     return true;
 }
 
-// Ends the test process when the step it guards has not returned in time: a dead-lock fails
-// the test instead of hanging the run.
+// Ends the test process when the step it guards has not returned in time (longer in a
+// sanitizer build): a dead-lock fails the test instead of hanging the run.
 class Watchdog {
 public:
-    Watchdog(std::string what, std::chrono::seconds limit)
-        : what_(std::move(what)), thread_([this, limit] {
+    Watchdog(std::string what, std::chrono::seconds bound)
+        : what_(std::move(what)), thread_([this, limit = Scaled(bound)] {
               std::unique_lock lock(mutex_);
               if (!changed_.wait_for(lock, limit, [this] { return done_; })) {
                   std::fprintf(stderr, "watchdog: %s did not return within %lld s\n", what_.c_str(),

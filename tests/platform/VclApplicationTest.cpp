@@ -3,6 +3,7 @@
 #include "Forms.h"
 
 #include "support/LambdaThread.h"
+#include "support/WaitBounds.h"
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -28,7 +29,7 @@ template <class Pred> bool LoopUntil(Pred done, std::chrono::milliseconds limit 
         if (done()) loop.quit();
     });
     poll.start(1);
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    QTimer::singleShot(Scaled(limit), &loop, &QEventLoop::quit);
     loop.exec();
     return done();
 }

@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 
 #include "support/LambdaThread.h"
+#include "support/WaitBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 
 // Runs the GUI thread's part until the condition holds (bounded).
 template <class Pred> bool pumpUntil(Pred done, std::chrono::milliseconds limit = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + Scaled(limit);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         CheckSynchronize(10);

@@ -7,6 +7,7 @@
 #include "FtpServer.h"
 #include "ProgramRun.h"
 #include "SoundRig.h"
+#include "WaitBounds.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
@@ -135,7 +136,7 @@ TEST(ProgramGrabber, CapturesAndUploadsPicturesOfItsWaterfall) {
             }
             return versions.size() >= 4 || !run.Running();
         },
-        60s);
+        Scaled(60s));
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
     ASSERT_GE(versions.size(), 4u) << "uploads seen\n" << server.Log() << run.ErrorOutput();
 
@@ -156,7 +157,7 @@ TEST(ProgramGrabber, CapturesAndUploadsPicturesOfItsWaterfall) {
     EXPECT_TRUE(run.Exists("qrss0001.png"));
 
     run.Signal(SIGTERM);
-    ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after SIGTERM";
+    ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "the program did not end after SIGTERM";
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive());
 }

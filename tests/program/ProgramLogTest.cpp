@@ -4,6 +4,7 @@
 
 #include "ProgramRun.h"
 #include "SoundRig.h"
+#include "WaitBounds.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
@@ -18,11 +19,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstdio>
-#include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -34,7 +32,7 @@ constexpr double ToneHz = 800;
 class UdpPeer {
 public:
     UdpPeer() {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); // not the program's too
         sockaddr_in a = Address(0);
         bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
@@ -111,6 +109,21 @@ double BinWidth(const std::string& line) {
     return std::stod(field);
 }
 
+// The program is given port 0 for its command listener, so that the port it listens on cannot
+// be taken by another process before it binds it: the system picks one. Before the program
+// sends anything, its one UDP socket is the listener; 0 when it has none in time.
+int CommandPort(TProgramRun& run) {
+    std::vector<int> ports;
+    WaitFor(
+        [&] {
+            ports = run.UdpPorts();
+            return !ports.empty() || !run.Running();
+        },
+        Scaled(60s));
+    EXPECT_EQ(ports.size(), 1u) << "the command listener's socket, and no other yet";
+    return ports.empty() ? 0 : ports.front();
+}
+
 TEST(ProgramLog, UdpCommandsDriveAcquisitionAndBothOutputsCarryTheTone) {
     std::vector<float> tone(size_t(48000 * 120));
     for (size_t i = 0; i < tone.size(); ++i)
@@ -123,8 +136,7 @@ TEST(ProgramLog, UdpCommandsDriveAcquisitionAndBothOutputsCarryTheTone) {
     Pa_Terminate();
     ASSERT_GE(device, 0);
 
-    UdpPeer station;                          // receives the output and sends the commands
-    const int commandPort = UdpPeer().Port(); // free again once the probe is closed
+    UdpPeer station; // receives the output and sends the commands
     TProgramRun run(ProgramExecutable());
     const std::string csv = (run.Folder() / "tovilog.csv").string();
     std::ostringstream ini;
@@ -133,13 +145,15 @@ TEST(ProgramLog, UdpCommandsDriveAcquisitionAndBothOutputsCarryTheTone) {
         << "QRSMode=5\nSpeed=2\nFRange=0\nVMId=" << ToneHz << "\n"
         << "LogSetup=1\nAutoStartLog=1\nLogFileIntv=0\nLogFileName=" << csv << "\n"
         << "IPAddress=127.0.0.1\nPortNumOut=" << station.Port() << "\n"
-        << "PortNumIn=" << commandPort << "\n";
+        << "PortNumIn=0\n";
     run.WriteFile("ToviV2_LastUsed.ini", ini.str());
     run.Start();
+    const int commandPort = CommandPort(run);
+    ASSERT_NE(commandPort, 0) << run.ErrorOutput();
 
     // Commands are taken once start-up has ended; START only starts, so it is simply repeated.
     std::optional<std::string> line;
-    const auto until = std::chrono::steady_clock::now() + 60s;
+    const auto until = std::chrono::steady_clock::now() + Scaled(60s);
     while (!line && run.Running() && std::chrono::steady_clock::now() < until) {
         station.Send(commandPort, "UDPSTART");
         station.Send(commandPort, "start\r\n");
@@ -151,7 +165,7 @@ TEST(ProgramLog, UdpCommandsDriveAcquisitionAndBothOutputsCarryTheTone) {
     // Lines of a settled spectrum: the first ones may come before the tone fills the FFT.
     std::string udpLine;
     for (int i = 0; i < 40; ++i) {
-        const auto next = station.Receive(2s);
+        const auto next = station.Receive(Scaled(5s));
         ASSERT_TRUE(next) << "the output stopped while acquisition runs";
         udpLine = *next;
         if (std::abs(PeakFrequency(udpLine) - ToneHz) < 5) break;
@@ -165,10 +179,14 @@ TEST(ProgramLog, UdpCommandsDriveAcquisitionAndBothOutputsCarryTheTone) {
     const size_t lastStart = file.rfind("\r\n", file.size() - 3);
     const std::string lastLine = file.substr(lastStart == std::string::npos ? 0 : lastStart + 2);
 
-    // STOP ends acquisition: after what was on its way, no further line comes.
+    // STOP ends acquisition, and with it the sound stream's and the workers' threads: after what
+    // was on its way, no further line comes.
+    const int acquiring = run.ThreadCount();
     station.Send(commandPort, "STOP");
-    std::this_thread::sleep_for(1s);
-    while (station.Receive(200ms)) {
+    ASSERT_TRUE(
+        WaitFor([&] { return run.ThreadCount() < acquiring || !run.Running(); }, Scaled(30s)))
+        << "acquisition's threads still run after STOP";
+    while (station.Receive(1s)) {
     }
     const size_t fileSize = run.ReadFile("tovilog.csv").size();
     EXPECT_FALSE(station.Receive(3s)) << "lines after STOP";
@@ -179,7 +197,7 @@ TEST(ProgramLog, UdpCommandsDriveAcquisitionAndBothOutputsCarryTheTone) {
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
 
     run.Signal(SIGTERM);
-    ASSERT_TRUE(run.WaitExit(30s)) << "the program did not end after SIGTERM";
+    ASSERT_TRUE(run.WaitExit(Scaled(30s))) << "the program did not end after SIGTERM";
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive());
 
@@ -200,23 +218,6 @@ TEST(ProgramLog, UdpCommandsDriveAcquisitionAndBothOutputsCarryTheTone) {
     EXPECT_NEAR(PeakFrequency(lastLine), ToneHz, std::max(2 * bin, 1.0)) << lastLine.substr(0, 80);
 }
 
-// Whether a UDP socket of this machine is bound to the port (/proc/net/udp: the local address
-// and port in hexadecimal, the second field of each line).
-bool UdpPortBound(int port) {
-    std::ifstream table("/proc/net/udp");
-    std::string line;
-    std::getline(table, line); // the heading
-    char wanted[8];
-    std::snprintf(wanted, sizeof wanted, ":%04X", port);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local;
-        fields >> slot >> local;
-        if (local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0) return true;
-    }
-    return false;
-}
-
 // A controller that starts the program and commands it as soon as its command port is bound,
 // while the program is still starting: the START and the UDPSTART are carried out once the
 // start-up has ended, and spectrum lines follow without a second command.
@@ -228,30 +229,30 @@ TEST(ProgramLog, CommandsSentWhileTheProgramStartsAreCarriedOutOnceItHasStarted)
     ASSERT_GE(device, 0);
 
     UdpPeer station;
-    const int commandPort = UdpPeer().Port();
     TProgramRun run(ProgramExecutable());
     std::ostringstream ini;
     ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nAutoRun=0\n"
         << "InCardNameW=" << InputA << "\nDevIdInvW=" << device << "\nIBoxIdW=0\n"
         << "QRSMode=4\nSpeed=4\nFRange=0\n"
         << "IPAddress=127.0.0.1\nPortNumOut=" << station.Port() << "\n"
-        << "PortNumIn=" << commandPort << "\n";
+        << "PortNumIn=0\n";
     run.WriteFile("ToviV2_LastUsed.ini", ini.str());
     run.Start();
-    ASSERT_TRUE(WaitFor([&] { return UdpPortBound(commandPort) || !run.Running(); }, 60s));
+    const int commandPort = CommandPort(run);
+    ASSERT_NE(commandPort, 0) << run.ErrorOutput();
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
     // Sent once each, at once: nothing is sent again.
     station.Send(commandPort, "START");
     station.Send(commandPort, "UDPSTART");
 
-    const std::optional<std::string> line = station.Receive(60s);
+    const std::optional<std::string> line = station.Receive(Scaled(60s));
     ASSERT_TRUE(line) << "no spectrum line after the commands sent during the start-up\n"
                       << run.ErrorOutput();
     EXPECT_GT(Levels(*line).size(), 100u) << line->substr(0, 120);
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
 
     run.Signal(SIGTERM);
-    ASSERT_TRUE(run.WaitExit(30s)) << "the program did not end after SIGTERM";
+    ASSERT_TRUE(run.WaitExit(Scaled(30s))) << "the program did not end after SIGTERM";
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive());
 }

@@ -3,6 +3,7 @@
 
 #include "ProgramRun.h"
 #include "SoundRig.h"
+#include "WaitBounds.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
@@ -61,16 +62,24 @@ TEST_F(Program, RunsFromItsSettingsAndEndsCleanlyOnSigterm) {
     run.WriteFile("ToviV2_LastUsed.ini", Settings(device, InputA, true));
     run.Start();
     // The stream opened: the program keeps the set "Wine" after every successful opening.
-    ASSERT_TRUE(WaitFor([&] { return run.Exists("ToviV2_Wine.ini") || !run.Running(); }, 30s))
+    ASSERT_TRUE(
+        WaitFor([&] { return run.Exists("ToviV2_Wine.ini") || !run.Running(); }, Scaled(30s)))
         << run.ErrorOutput();
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    int threads = 0;
+    WaitFor(
+        [&] {
+            threads = run.ThreadCount();
+            return threads > 4 || !run.Running();
+        },
+        Scaled(30s));
+    EXPECT_GT(threads, 4) << "timers, processing, capture, log and upload threads";
+    // Acquiring, it runs on.
     std::this_thread::sleep_for(3s);
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
-    const int threads = run.ThreadCount();
-    EXPECT_GT(threads, 4) << "timers, processing, capture, log and upload threads";
 
     run.Signal(SIGTERM);
-    ASSERT_TRUE(run.WaitExit(30s)) << "the program did not end after SIGTERM";
+    ASSERT_TRUE(run.WaitExit(Scaled(30s))) << "the program did not end after SIGTERM";
     EXPECT_EQ(run.TermSignal(), 0);
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive()) << "a process of the program outlived it";
@@ -104,7 +113,7 @@ TEST_F(Program, WithoutItsDeviceAndNobodyToAskItEndsWithItsReason) {
         TProgramRun run(ProgramExecutable());
         run.WriteFile("ToviV2_LastUsed.ini", c.settings);
         run.Start();
-        ASSERT_TRUE(run.WaitExit(60s)) << "a headless start must not wait for a dialog";
+        ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "a headless start must not wait for a dialog";
         EXPECT_EQ(run.TermSignal(), 0);
         EXPECT_EQ(run.ExitStatus(), 2) << run.ErrorOutput();
         const std::string said = run.ErrorOutput();
@@ -147,12 +156,12 @@ TEST_F(Program, ASignalWhileTheSettingsAreReadEndsTheProgramCleanly) {
                 writer = open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 return writer >= 0 || !run.Running();
             },
-            30s))
+            Scaled(30s)))
             << run.ErrorOutput();
         ASSERT_GE(writer, 0) << "the program was not held: " << run.ErrorOutput();
         run.Signal(signal);
         close(writer);
-        ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after the signal";
+        ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "the program did not end after the signal";
         EXPECT_EQ(run.TermSignal(), 0) << "killed by the signal";
         EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
         EXPECT_FALSE(run.GroupAlive());
@@ -194,13 +203,13 @@ TEST_F(Program, ALogThreadStuckOnItsFileDoesNotKeepTheProgramAlive) {
             writer.fd = open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             return writer.fd >= 0 || !run.Running();
         },
-        60s))
+        Scaled(60s)))
         << run.ErrorOutput();
     ASSERT_GE(writer.fd, 0) << "the log thread was not held: " << run.ErrorOutput();
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
 
     run.Signal(SIGTERM);
-    ASSERT_TRUE(run.WaitExit(90s)) << "the program waits for its stuck log thread for good";
+    ASSERT_TRUE(run.WaitExit(Scaled(90s))) << "the program waits for its stuck log thread for good";
     EXPECT_EQ(run.TermSignal(), 0);
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive());

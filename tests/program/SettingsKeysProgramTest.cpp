@@ -8,6 +8,7 @@
 
 #include "ProgramRun.h"
 #include "SoundRig.h"
+#include "WaitBounds.h"
 
 #include <gtest/gtest.h>
 #include <portaudio.h>
@@ -193,7 +194,7 @@ TEST_P(ExtremeSettingsKey, NeitherHangsNorCrashesNorPilesUpMemory) {
         TProgramRun& run = *runs.back().Run;
         run.WriteFile("ToviV2_LastUsed.ini", Settings(run, device, row, value));
         run.Start({}, {{"HOME", run.Folder().string()}});
-        WaitFor([&] { return Settled(runs.back(), false); }, 30s);
+        WaitFor([&] { return Settled(runs.back(), false); }, Scaled(30s));
     }
     std::vector<bool> settled(runs.size(), false);
     WaitFor(
@@ -202,7 +203,7 @@ TEST_P(ExtremeSettingsKey, NeitherHangsNorCrashesNorPilesUpMemory) {
                 settled[i] = settled[i] || Settled(runs[i], row.Lines);
             return std::all_of(settled.begin(), settled.end(), [](bool s) { return s; });
         },
-        90s);
+        Scaled(90s));
 
     for (TValueRun& r : runs) {
         TProgramRun& run = *r.Run;
@@ -217,7 +218,7 @@ TEST_P(ExtremeSettingsKey, NeitherHangsNorCrashesNorPilesUpMemory) {
         }
 
         run.Signal(SIGTERM);
-        EXPECT_TRUE(run.WaitExit(30s)) << "the program did not end after SIGTERM";
+        EXPECT_TRUE(run.WaitExit(Scaled(30s))) << "the program did not end after SIGTERM";
         EXPECT_EQ(run.TermSignal(), 0) << run.ErrorOutput();
         // Without its card a headless start ends by itself, with the status that says so.
         EXPECT_EQ(run.ExitStatus(), !running && row.MayNameNoCard ? 2 : 0) << run.ErrorOutput();

@@ -7,6 +7,7 @@
 #include "ProgramRun.h"
 #include "SmallDisk.h"
 #include "SoundRig.h"
+#include "WaitBounds.h"
 #include "XdoTool.h"
 #include "XvfbDisplay.h"
 
@@ -33,29 +34,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A UDP port nobody uses now, for the program's command listener: the default one may be
-// taken by another program on the machine, and on a real display its warning would be a box.
-int FreeUdpPort() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (s >= 0) ::close(s);
-    return port;
-}
-
-// The sound card chosen, the command listener on a free port; `more` adds its lines. With
+// The sound card chosen, the command listener on a port the system picks (the default one may
+// be taken by another program on the machine, and on a real display its warning would be a
+// box); `more` adds its lines. With
 // `autoRun`, acquisition starts at once and a recording asks for no split size.
 std::string Settings(int device, bool autoRun, const std::string& more) {
     std::ostringstream ini;
     ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nAutoRun=" << autoRun << "\n"
         << "InCardNameW=" << InputA << "\nDevIdInvW=" << device << "\nIBoxIdW=0\n"
-        << "QRSMode=5\nSpeed=2\nFRange=0\nVMId=800\nPortNumIn=" << FreeUdpPort() << "\n"
+        << "QRSMode=5\nSpeed=2\nFRange=0\nVMId=800\nPortNumIn=0\n"
         << more;
     return ini.str();
 }
@@ -141,11 +128,11 @@ TEST_F(ProgramWavRecording, EachSynchronisedFileIsNamedLikeItsCaptureAndNoneIsWr
             look();
             return largest["grab0004.wav"] > 44 || !run.Running();
         },
-        90s);
+        Scaled(90s));
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
     EXPECT_TRUE(fifth) << "no WAV file of the fifth capture";
     run.Signal(SIGTERM);
-    ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after SIGTERM";
+    ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "the program did not end after SIGTERM";
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     look();
 
@@ -202,11 +189,12 @@ TEST_P(ProgramRestart, KeepsEveryByteOfTheFirstRunsWavFiles) {
         run.Start();
         const std::uintmax_t enough = 44 + (c.locked ? 2 * 3 * 12000 : 0);
         const bool third = WaitFor(
-            [&] { return WavFiles(run.Folder())[thirdFile].size > enough || !run.Running(); }, 90s);
+            [&] { return WavFiles(run.Folder())[thirdFile].size > enough || !run.Running(); },
+            Scaled(90s));
         ASSERT_TRUE(run.Running()) << run.ErrorOutput();
         EXPECT_TRUE(third) << "no audio in " << thirdFile;
         run.Signal(SIGTERM);
-        ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after SIGTERM";
+        ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "the program did not end after SIGTERM";
         EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     };
     const std::string capture = c.locked ? "grab" : "grab0002";
@@ -280,7 +268,7 @@ TEST_F(ProgramWavRecording, ADiskThatFillsLeavesEveryWavFileAndLogLineWhole) {
                     warned("Error while writing the log file...")) ||
                    !run.Running();
         },
-        120s);
+        Scaled(120s));
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
     ASSERT_TRUE(full) << "the disk did not fill: " << run.ErrorOutput();
 
@@ -291,11 +279,12 @@ TEST_F(ProgramWavRecording, ADiskThatFillsLeavesEveryWavFileAndLogLineWhole) {
     };
     const auto linesWhenFull = lines();
     fs::remove(filler);
-    EXPECT_TRUE(WaitFor([&] { return lines() >= linesWhenFull + 3 || !run.Running(); }, 60s))
+    EXPECT_TRUE(
+        WaitFor([&] { return lines() >= linesWhenFull + 3 || !run.Running(); }, Scaled(60s)))
         << "no lines after the disk was freed";
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
     run.Signal(SIGTERM);
-    ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end after SIGTERM";
+    ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "the program did not end after SIGTERM";
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
 
     // The file being written when the disk filled is among them, cut to its whole blocks.
@@ -331,6 +320,21 @@ std::optional<std::string> XdoTool(const TXvfbDisplay& x, const std::string& arg
 
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
+}
+
+// The first visible window whose title matches, once there is one. xdotool's own --sync ends
+// with an X error when a window goes while it looks at it (a dialog closing), so each look is
+// a search of its own, repeated until one finds the window.
+std::optional<std::string> WaitForWindow(const TXvfbDisplay& x, const std::string& title) {
+    std::optional<std::string> found;
+    WaitFor(
+        [&] {
+            found = XdoTool(x, "search --onlyvisible --name '" + title + "'");
+            return found && !FirstLine(*found).empty();
+        },
+        Scaled(60s));
+    if (found && FirstLine(*found).empty()) found.reset();
+    return found ? std::optional(FirstLine(*found)) : std::nullopt;
 }
 
 // 6000 S/s, 16-bit: a replay file of a tone, `seconds` long.
@@ -388,32 +392,31 @@ TEST_P(ProgramReplayRecording, EndsWithTheRecordingClosed) {
     run.Start({"-platform", "xcb"},
               {{"DISPLAY", x.Name()}, {"XDG_CONFIG_HOME", run.Folder().string()}});
 
-    const auto window = XdoTool(x, "search --sync --onlyvisible --name '^Tovi V2 - build'");
+    const auto window = WaitForWindow(x, "^Tovi V2 - build");
     ASSERT_TRUE(window) << run.ErrorOutput();
-    const std::string main = FirstLine(*window);
+    const std::string main = *window;
     // Each file chosen in the program's own dialog: the replay through Select Input, Open Wave
     // File (Ctrl+O), the recording through the "Rec" button.
     auto choose = [&](const std::string& title, const std::string& path) {
-        const auto dialog = XdoTool(x, "search --sync --onlyvisible --name '^" + title + "$'");
+        const auto dialog = WaitForWindow(x, "^" + title + "$");
         return dialog &&
-               XdoTool(x, "windowfocus --sync " + FirstLine(*dialog) + " type --delay 20 '" + path +
-                              "'") &&
+               XdoTool(x, "windowfocus --sync " + *dialog + " type --delay 20 '" + path + "'") &&
                XdoTool(x, "key Return");
     };
     ASSERT_TRUE(XdoTool(x, "windowfocus --sync " + main + " key ctrl+o"));
     ASSERT_TRUE(choose("Open", replay)) << run.ErrorOutput();
-    ASSERT_TRUE(XdoTool(x, "search --sync --onlyvisible --name 'Reading from'"));
+    ASSERT_TRUE(WaitForWindow(x, "Reading from")) << run.ErrorOutput();
     ASSERT_TRUE(
         XdoTool(x, "mousemove --window " + main + " 30 " + std::to_string(RecKeyY) + " click 1"));
     ASSERT_TRUE(choose("Save As", copy)) << run.ErrorOutput();
     // Without AutoRun the recording asks for a split size; Cancel records one whole file.
-    const auto split = XdoTool(x, "search --sync --onlyvisible --name '^Tovi V2$'");
+    const auto split = WaitForWindow(x, "^Tovi V2$");
     ASSERT_TRUE(split) << run.ErrorOutput();
-    ASSERT_TRUE(XdoTool(x, "windowfocus --sync " + FirstLine(*split) + " key Escape"));
+    ASSERT_TRUE(XdoTool(x, "windowfocus --sync " + *split + " key Escape"));
 
     ASSERT_TRUE(WaitFor(
         [&] { return WavFiles(run.Folder())["copy.wav"].size > 44 + 4096 || !run.Running(); },
-        60s));
+        Scaled(60s)));
     ASSERT_TRUE(run.Running()) << run.ErrorOutput();
     if (GetParam() == TEnding::ExitButton) {
         // The Exit key sits at (1128, 548) of the window's client area, under the menu bar; the
@@ -422,7 +425,7 @@ TEST_P(ProgramReplayRecording, EndsWithTheRecordingClosed) {
     } else {
         run.Signal(SIGTERM);
     }
-    ASSERT_TRUE(run.WaitExit(60s)) << "the program did not end";
+    ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "the program did not end";
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive());
 

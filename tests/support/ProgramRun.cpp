@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -112,6 +113,38 @@ int TProgramRun::ThreadCount() const {
     while (std::getline(status, line))
         if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
     return 0;
+}
+
+std::vector<int> TProgramRun::UdpPorts() const {
+    std::vector<int> ports;
+    if (pid_ <= 0) return ports;
+    const fs::path proc = "/proc/" + std::to_string(pid_);
+    // Until it has become the program, the process is a copy of the test, holding the test's
+    // own sockets.
+    std::error_code ignored;
+    if (fs::read_symlink(proc / "exe", ignored) != executable_) return ports;
+    // The process's sockets, by inode: its descriptors link to "socket:[inode]".
+    std::set<std::string> inodes;
+    for (const auto& entry : fs::directory_iterator(proc / "fd", ignored)) {
+        const std::string target = fs::read_symlink(entry.path(), ignored).string();
+        if (target.rfind("socket:[", 0) == 0 && target.back() == ']')
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    // "sl local_address rem_address st queues tr retrnsmt uid timeout inode ...", the addresses
+    // as hexadecimal "ADDRESS:PORT".
+    std::ifstream table(proc / "net" / "udp");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+            timeout >> inode;
+        const std::size_t colon = local.find(':');
+        if (!fields || colon == std::string::npos || !inodes.count(inode)) continue;
+        ports.push_back(int(std::stoul(local.substr(colon + 1), nullptr, 16)));
+    }
+    return ports;
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

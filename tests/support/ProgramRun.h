@@ -43,6 +43,10 @@ public:
     std::string ErrorOutput() const;
     // Threads of the running process (from /proc).
     int ThreadCount() const;
+    // The local ports of the IPv4 UDP sockets the running process holds (from /proc), in the
+    // order the kernel lists them. A test gives the program's command listener port 0, so that
+    // no other process can take its port first, and learns the one it was given here.
+    std::vector<int> UdpPorts() const;
 
 private:
     std::filesystem::path folder_;

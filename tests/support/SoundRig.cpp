@@ -47,6 +47,14 @@ std::string Quoted(const std::string& text) {
 
 } // namespace
 
+// LeakSanitizer, for the tests that make no application (whose own hook, platform/vcl/Forms.cpp,
+// names this library too and takes the place of this one): the JACK client library's Berkeley
+// DB (libdb) keeps its allocations when the metadata database that every JACK server on the
+// machine shares cannot be opened, as when another server has just removed it.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libdb-\n";
+}
+
 std::vector<float> RampSamples(int count) {
     std::vector<float> samples(count);
     // Exact in float and never repeating within 2^24 samples.

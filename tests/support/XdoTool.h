@@ -2,16 +2,21 @@
 // Keys and clicks sent through the X server as a person sends them: xdotool on a display,
 // bounded in time.
 
+#include "WaitBounds.h"
+
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 // Runs xdotool with these arguments on the display (the process's own DISPLAY when empty); its
-// output, or nullopt when it failed or took longer than 30 s.
+// output, or nullopt when it failed or took longer than 30 s (longer in a sanitizer build).
 inline std::optional<std::string> XdoTool(const std::string& display,
                                           const std::string& arguments) {
     const std::string command = (display.empty() ? "" : "DISPLAY=" + display + " ") +
-                                "timeout 30 /usr/bin/xdotool " + arguments + " 2>&1";
+                                "timeout " +
+                                std::to_string(Scaled(std::chrono::seconds(30)).count()) +
+                                " /usr/bin/xdotool " + arguments + " 2>&1";
     FILE* output = ::popen(command.c_str(), "r");
     if (!output) return std::nullopt;
     std::string text;
