@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,7 @@ TForm::TForm(TComponent* AOwner)
             Close();
             return false; // Close has hidden (or kept) the window itself
         };
+        host->moved = [this] { LearnFrame(); };
     }
     SetBounds(0, 0, 320, 240);
 }
@@ -166,6 +168,7 @@ void TForm::ApplyWindowFlags() {
     if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
     QWidget* w = Widget();
     if (f != w->windowFlags()) {
+        frame_ = {}; // another kind of window gets another frame
         const bool shown = w->isVisible();
         w->setWindowFlags(f);
         if (shown) w->show(); // changing window flags hides a window
@@ -185,13 +188,86 @@ void TForm::ApplySizeLimits() {
     }
 }
 
+int TForm::GetLeft() const {
+    LearnFrame();
+    return place_.x();
+}
+
+int TForm::GetTop() const {
+    LearnFrame();
+    return place_.y();
+}
+
+int TForm::GetWidth() const {
+    const QMargins frame = FrameMargins();
+    return Widget()->width() + frame.left() + frame.right();
+}
+
+int TForm::GetHeight() const {
+    const QMargins frame = FrameMargins();
+    return Widget()->height() + frame.top() + frame.bottom();
+}
+
+QMargins TForm::LiveFrame() const {
+    // The window's own account, asked of the window system each time: the widget's copy of
+    // the frame is brought up to date only when the window moves or is resized, which a window
+    // framed again around the very place it had does not.
+    const QWindow* window = Widget()->windowHandle();
+    if (!window || !Widget()->isVisible()) return {};
+    return window->frameMargins();
+}
+
+void TForm::LearnFrame() const {
+    // Only a framed window tells where its frame is: a window the window manager has not
+    // framed yet, or that is hidden, stays where it was put or last seen.
+    const QMargins live = LiveFrame();
+    if (live.isNull()) return;
+    frame_ = live;
+    place_ = Widget()->windowHandle()->framePosition();
+}
+
+QMargins TForm::FrameMargins() const {
+    LearnFrame();
+    return frame_;
+}
+
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    const QMargins frame = FrameMargins();
+    SetClientSize(AWidth - frame.left() - frame.right(),
+                  AHeight - frame.top() - frame.bottom() - ClientTopInWidget());
+    TControl::SetBounds(ALeft, ATop, GetClientWidth(), GetClientHeight());
+    PlaceFrame({ALeft, ATop});
+}
+
+void TForm::PlaceFrame(QPoint place) {
+    place_ = place;
+    QWidget* w = Widget();
+    if (!frame_.isNull()) {
+        // Framed now or before (the window manager frames a window shown again alike): the
+        // inside goes where the frame's borders leave it.
+        w->setGeometry(QRect(place + QPoint(frame_.left(), frame_.top()), w->size()));
+    } else {
+        // Never framed yet: Qt places a window moved (rather than given a geometry) by its
+        // frame once the window manager frames it.
+        w->move(place);
+    }
+}
+
+void TForm::SetClientSize(int width, int height) {
     // A fixed size is lifted for the change and set again after it.
     Widget()->setMinimumSize(0, 0);
     Widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    TWinControl::SetBounds(TControl::GetLeft(), TControl::GetTop(), width, height);
     if (menu_) MenuChanged();
     ApplySizeLimits();
+}
+
+void TForm::PlaceWidget() {
+    Widget()->resize(WidgetGeometry().size());
+}
+
+void TForm::WidgetResized(int width, int clientHeight) {
+    SetClientSize(width, clientHeight);
 }
 
 void TForm::SetMenu(TMainMenu* m) {
@@ -228,9 +304,9 @@ void TForm::MenuChanged() {
         bool entries = false;
         for (QAction* a : bar->actions())
             entries = entries || a->isVisible();
-        height = entries ? bar->heightForWidth(GetWidth()) : 0;
+        height = entries ? bar->heightForWidth(GetClientWidth()) : 0;
         if (height <= 0 && entries) height = bar->sizeHint().height();
-        bar->setGeometry(0, 0, GetWidth(), height);
+        bar->setGeometry(0, 0, GetClientWidth(), height);
         bar->setVisible(height > 0);
     }
     SetClientTopInWidget(height);
@@ -261,9 +337,9 @@ void TForm::PlaceOnShow() {
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (!area.isValid()) return;
-    const QSize size = WidgetGeometry().size();
-    SetBounds(area.x() + (area.width() - size.width()) / 2,
-              area.y() + (area.height() - size.height()) / 2, GetWidth(), GetHeight());
+    const int width = GetWidth(), height = GetHeight();
+    SetBounds(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2,
+              width, height);
 }
 
 void TForm::SetVisible(bool v) {
@@ -276,6 +352,7 @@ void TForm::SetVisible(bool v) {
         Widget()->show();
     } else {
         TControl::SetVisible(false);
+        LearnFrame(); // the window manager lets the frame go with the window
         Widget()->hide();
         if (OnHide) OnHide(this);
     }
