@@ -1112,10 +1112,6 @@ void TWinHost::resizeEvent(QResizeEvent*) {
     });
 }
 
-void TWinHost::moveEvent(QMoveEvent*) {
-    if (owner_ && moved) GuardHandler([&] { moved(); });
-}
-
 void TWinHost::closeEvent(QCloseEvent* e) {
     bool accept = true;
     if (owner_ && closeQuery) GuardHandler([&] { accept = closeQuery(); });

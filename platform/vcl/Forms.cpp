@@ -78,7 +78,6 @@ TForm::TForm(TComponent* AOwner)
             Close();
             return false; // Close has hidden (or kept) the window itself
         };
-        host->moved = [this] { LearnFrame(); };
     }
     SetBounds(0, 0, 320, 240);
 }

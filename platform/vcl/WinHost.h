@@ -16,7 +16,6 @@ public:
     std::function<bool()> closeQuery; // false keeps the window open
     std::function<void()> shown;
     std::function<void()> resized;
-    std::function<void()> moved; // also when the window manager frames the window
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -31,7 +30,6 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
