@@ -222,6 +222,11 @@ void TForm::LearnFrame() const {
     const QMargins live = LiveFrame();
     if (live.isNull()) return;
     frame_ = live;
+    if (placePending_) {
+        placePending_ = false;
+        Widget()->setGeometry(QRect(place_ + QPoint(live.left(), live.top()), Widget()->size()));
+        return;
+    }
     place_ = Widget()->windowHandle()->framePosition();
 }
 
@@ -241,6 +246,11 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TForm::PlaceFrame(QPoint place) {
     place_ = place;
     QWidget* w = Widget();
+    // Shown, but not framed yet: where the window manager puts a window it has not framed yet
+    // is its own choice, so the place is given again once it has framed the window.
+    placePending_ = w->isVisible() && LiveFrame().isNull() && frame_.isNull() &&
+                    !(w->windowFlags() & Qt::FramelessWindowHint);
+    if (placePending_) WatchForFrame();
     if (!frame_.isNull()) {
         // Framed now or before (the window manager frames a window shown again alike): the
         // inside goes where the frame's borders leave it.
@@ -250,6 +260,21 @@ void TForm::PlaceFrame(QPoint place) {
         // frame once the window manager frames it.
         w->move(place);
     }
+}
+
+void TForm::WatchForFrame() {
+    // The window system tells of the frame only when asked (a window the window manager frames
+    // where it already was does not move), so it is asked at each turn of a short watch.
+    if (!frameWatch_) {
+        frameWatch_ = new QTimer(Widget());
+        frameWatch_->setInterval(FrameWatchIntervalMs);
+        QObject::connect(frameWatch_, &QTimer::timeout, frameWatch_, [this] {
+            LearnFrame();
+            if (!placePending_ || ++frameWatchTurns_ >= FrameWatchTurns) frameWatch_->stop();
+        });
+    }
+    frameWatchTurns_ = 0;
+    frameWatch_->start();
 }
 
 void TForm::SetClientSize(int width, int height) {

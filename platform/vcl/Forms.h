@@ -15,6 +15,7 @@
 
 class QApplication;
 class QEventLoop;
+class QTimer;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
@@ -166,6 +167,13 @@ private:
     void PlaceFrame(QPoint place);
     mutable QMargins frame_;
     mutable QPoint place_; // the frame's, as last set or seen
+    mutable bool placePending_ = false; // given while shown but not framed yet
+    // Carries out a pending place once the window manager has framed the window (it is given
+    // up after 10 s without a frame: a screen without a window manager frames nothing).
+    void WatchForFrame();
+    static constexpr int FrameWatchIntervalMs = 10, FrameWatchTurns = 1000;
+    QTimer* frameWatch_ = nullptr;
+    int frameWatchTurns_ = 0;
     bool CloseQuery();
     void ApplyWindowFlags();
     void ApplySizeLimits();

@@ -75,6 +75,23 @@ TEST_P(Frames, APlaceGivenBeforeTheFirstShowIsTheTitleBarsPlace) {
     EXPECT_EQ(GetParam().withMenu, form.ClientTopInWidget() > 0);
 }
 
+// The program shows a window and places it at once, before the window manager has framed it
+// (the spectrum window is shown as it is made, and placed by the main window's first show).
+TEST_P(Frames, APlaceGivenBeforeTheWindowManagerFramedTheWindowIsTheTitleBarsPlace) {
+    TMainMenu menu(nullptr); // outlives the form that shows it
+    TForm form(nullptr);
+    Make(form, menu);
+    form.Show();
+    form.SetBounds(60, 300, form.Width, form.Height);
+    ASSERT_TRUE(FramedAt(form, QPoint(60, 300)));
+    EXPECT_EQ(int(form.Left), 60);
+    EXPECT_EQ(int(form.Top), 300);
+    EXPECT_EQ(int(form.ClientWidth), 300);
+    EXPECT_EQ(int(form.ClientHeight), 200);
+    // The window system agrees with the window: the inside lies where the frame leaves it.
+    EXPECT_EQ(InsideOnScreen(form).top(), FrameOnScreen(form).top() + form.Widget()->windowHandle()->frameMargins().top());
+}
+
 TEST_P(Frames, AShownFormMovesByItsFrameAndKeepsItsInside) {
     TMainMenu menu(nullptr); // outlives the form that shows it
     TForm form(nullptr);
