@@ -362,8 +362,8 @@ void TForm::PlaceOnShow() {
         area = screen->availableGeometry();
     if (!area.isValid()) return;
     const int width = GetWidth(), height = GetHeight();
-    SetBounds(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2,
-              width, height);
+    SetBounds(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width,
+              height);
 }
 
 void TForm::SetVisible(bool v) {

@@ -166,7 +166,7 @@ private:
     // Puts the frame's top-left corner at the point.
     void PlaceFrame(QPoint place);
     mutable QMargins frame_;
-    mutable QPoint place_; // the frame's, as last set or seen
+    mutable QPoint place_;              // the frame's, as last set or seen
     mutable bool placePending_ = false; // given while shown but not framed yet
     // Carries out a pending place once the window manager has framed the window (it is given
     // up after 10 s without a frame: a screen without a window manager frames nothing).

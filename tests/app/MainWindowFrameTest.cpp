@@ -21,9 +21,8 @@
 namespace {
 
 void SaveScreen(const std::string& name) {
-    QGuiApplication::primaryScreen()->grabWindow(0).save(
-        QString::fromStdString(std::string(TOVI_BUILD_DIR) + "/real-display-frame-" + name +
-                               ".png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(
+        std::string(TOVI_BUILD_DIR) + "/real-display-frame-" + name + ".png"));
 }
 
 class MainWindowFrame : public MainWindowFixture {

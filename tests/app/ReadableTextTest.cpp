@@ -7,6 +7,7 @@
 #include "support/GridLabels.h"
 #include "support/MainWindowFixture.h"
 #include "support/RealDisplay.h"
+#include "support/WindowFrames.h"
 #include "support/ScreenGrabs.h"
 
 #include "AdvanceBar.h"
@@ -298,6 +299,11 @@ protected:
         FSpectrum->SetBounds(0, 0, FSpectrum->Width, FSpectrum->Height);
         form->SetBounds(1130, 0, form->Width, form->Height);
         Application->ProcessMessages();
+        // A window manager frames and places the windows in its own time.
+        if (WindowManagerMissing().empty()) {
+            ASSERT_TRUE(FramedAt(*FSpectrum, QPoint(0, 0)));
+            ASSERT_TRUE(FramedAt(*form, QPoint(1130, 0)));
+        }
     }
 
     // Checks every text of the window as it shows now; the grab is left as

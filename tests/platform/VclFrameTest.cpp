@@ -33,12 +33,11 @@ const FormKind Kinds[] = {
     {"tool window", bsToolWindow, false},
 };
 
+// A form of the kind, 300 x 200 inside, not shown yet.
 class Frames : public ::testing::TestWithParam<FormKind> {
 protected:
-    void SetUp() override { SKIP_WITHOUT_WINDOW_MANAGER(); }
-
-    // A form of the kind, 300 x 200 inside, not shown yet.
-    void Make(TForm& form, TMainMenu& menu) {
+    void SetUp() override {
+        SKIP_WITHOUT_WINDOW_MANAGER();
         form.BorderStyle = GetParam().border;
         form.Caption = GetParam().what;
         if (GetParam().withMenu) {
@@ -50,12 +49,12 @@ protected:
         form.ClientWidth = 300;
         form.ClientHeight = 200;
     }
+
+    TMainMenu menu{nullptr}; // outlives the form that shows it
+    TForm form{nullptr};
 };
 
 TEST_P(Frames, APlaceGivenBeforeTheFirstShowIsTheTitleBarsPlace) {
-    TMainMenu menu(nullptr); // outlives the form that shows it
-    TForm form(nullptr);
-    Make(form, menu);
     // The top-left corner of the screen: the frame's corner there, the title bar on the screen.
     form.SetBounds(0, 0, form.Width, form.Height);
     form.Show();
@@ -78,9 +77,6 @@ TEST_P(Frames, APlaceGivenBeforeTheFirstShowIsTheTitleBarsPlace) {
 // The program shows a window and places it at once, before the window manager has framed it
 // (the spectrum window is shown as it is made, and placed by the main window's first show).
 TEST_P(Frames, APlaceGivenBeforeTheWindowManagerFramedTheWindowIsTheTitleBarsPlace) {
-    TMainMenu menu(nullptr); // outlives the form that shows it
-    TForm form(nullptr);
-    Make(form, menu);
     form.Show();
     form.SetBounds(60, 300, form.Width, form.Height);
     ASSERT_TRUE(FramedAt(form, QPoint(60, 300)));
@@ -89,13 +85,11 @@ TEST_P(Frames, APlaceGivenBeforeTheWindowManagerFramedTheWindowIsTheTitleBarsPla
     EXPECT_EQ(int(form.ClientWidth), 300);
     EXPECT_EQ(int(form.ClientHeight), 200);
     // The window system agrees with the window: the inside lies where the frame leaves it.
-    EXPECT_EQ(InsideOnScreen(form).top(), FrameOnScreen(form).top() + form.Widget()->windowHandle()->frameMargins().top());
+    EXPECT_EQ(InsideOnScreen(form).top(),
+              FrameOnScreen(form).top() + form.Widget()->windowHandle()->frameMargins().top());
 }
 
 TEST_P(Frames, AShownFormMovesByItsFrameAndKeepsItsInside) {
-    TMainMenu menu(nullptr); // outlives the form that shows it
-    TForm form(nullptr);
-    Make(form, menu);
     form.SetBounds(40, 30, form.Width, form.Height);
     form.Show();
     ASSERT_TRUE(FramedAt(form, QPoint(40, 30)));
@@ -121,28 +115,24 @@ TEST_P(Frames, AShownFormMovesByItsFrameAndKeepsItsInside) {
 }
 
 TEST_P(Frames, ACentredFormCentresItsWholeWindow) {
-    TMainMenu menu(nullptr); // outlives the form that shows it
-    TForm form(nullptr);
-    Make(form, menu);
     form.Position = poScreenCenter;
     // Shown once, so that its frame is known when it is centred at the next show.
     form.Show();
     ASSERT_TRUE(ServeUntil([&] { return Framed(form); }));
     form.Hide();
+    // Shown again at a person's pace: after the window manager has let the window go.
+    ASSERT_TRUE(ServeUntil([&] { return form.Widget()->windowHandle()->frameMargins().isNull(); }));
     form.Show();
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     ASSERT_TRUE(ServeUntil([&] {
         return Framed(form) && (FrameOnScreen(form).center() - screenCentre).manhattanLength() <= 1;
-    })) << "the frame is " << FrameOnScreen(form).x() << "," << FrameOnScreen(form).y() << " "
-        << FrameOnScreen(form).width() << "x" << FrameOnScreen(form).height()
-        << ", its centre at " << FrameOnScreen(form).center().x() << ","
-        << FrameOnScreen(form).center().y();
+    })) << "the frame is "
+        << FrameOnScreen(form).x() << "," << FrameOnScreen(form).y() << " "
+        << FrameOnScreen(form).width() << "x" << FrameOnScreen(form).height() << ", its centre at "
+        << FrameOnScreen(form).center().x() << "," << FrameOnScreen(form).center().y();
 }
 
 TEST_P(Frames, AFormDraggedByItsTitleBarTellsItsNewPlace) {
-    TMainMenu menu(nullptr); // outlives the form that shows it
-    TForm form(nullptr);
-    Make(form, menu);
     form.SetBounds(100, 100, form.Width, form.Height);
     form.Show();
     ASSERT_TRUE(FramedAt(form, QPoint(100, 100)));
