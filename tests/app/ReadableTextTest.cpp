@@ -358,6 +358,8 @@ TEST_F(ReadableText, TheDialogs) {
         Application->ProcessMessages();
         state.prepare();
         Application->ProcessMessages();
+        // A window manager maps a window shown again in its own time.
+        if (WindowManagerMissing().empty()) ASSERT_TRUE(ShownOnScreen(*state.dialog));
         ExpectReadable(*state.dialog, state.name);
         state.undo();
         state.dialog->Hide();
@@ -489,9 +491,11 @@ TEST_F(ReadableText, TheSpectrumGridLabels) {
 
 // ---- what the window says ----
 
-// The part of the screen that shows a control is what the window holds for it.
+// The part of the screen that shows a control is what the window holds for it. A control
+// may reach past the window's inside (the spectrum ruler's last row does); what lies beyond is
+// the frame's.
 void ExpectScreenShows(const TForm& window, const TControl& control) {
-    const QRect part = OnScreen(control);
+    const QRect part = OnScreen(control) & WindowOnScreen(window);
     const QImage screen = SettledScreen(part);
     const QPoint inPicture = part.topLeft() - WindowOnScreen(window).topLeft();
     EXPECT_TRUE(screen == window.Picture().copy(QRect(inPicture, part.size())))

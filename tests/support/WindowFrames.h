@@ -49,6 +49,15 @@ inline bool Framed(const TForm& form) {
     return form.Widget()->isVisible() && window && !window->frameMargins().isNull();
 }
 
+// Waits until the window manager has framed the form and the X server shows it (a window
+// shown again keeps its old frame margins before the window manager has mapped it).
+inline bool ShownOnScreen(const TForm& form) {
+    return ServeUntil([&] {
+        const QWindow* window = form.Widget()->windowHandle();
+        return Framed(form) && window->isExposed();
+    });
+}
+
 // Waits until the window manager has framed the form and the frame stands at the place.
 inline ::testing::AssertionResult FramedAt(const TForm& form, QPoint place) {
     if (ServeUntil([&] { return Framed(form) && FrameOnScreen(form).topLeft() == place; }))
