@@ -401,6 +401,14 @@ QWidget* TWinControl::ParentWidget() const {
     return GetParent() ? GetParent()->widget_ : nullptr;
 }
 
+void TWinControl::PlaceWidget() {
+    widget_->setGeometry(WidgetGeometry());
+}
+
+void TWinControl::WidgetResized(int width, int clientHeight) {
+    SetBounds(GetLeft(), GetTop(), width, clientHeight);
+}
+
 QRect TWinControl::WidgetGeometry() const {
     const int parentTop = GetParent() ? GetParent()->clientTop_ : 0;
     return {GetLeft(), GetTop() + parentTop, GetWidth(), GetHeight() + clientTop_};
@@ -410,18 +418,18 @@ void TWinControl::AttachWidget() {
     if (!widget_) return;
     QWidget* pw = ParentWidget();
     if (widget_->parentWidget() != pw) widget_->setParent(pw);
-    widget_->setGeometry(WidgetGeometry());
+    PlaceWidget();
     if (pw) widget_->setVisible(GetVisible());
 }
 
 void TWinControl::SetClientTopInWidget(int top) {
     if (top == clientTop_) return;
     clientTop_ = top;
-    if (widget_) widget_->setGeometry(WidgetGeometry());
+    if (widget_) PlaceWidget();
     for (TControl* c : controls_)
         if (c->IsWindowed()) {
             auto* w = static_cast<TWinControl*>(c);
-            if (w->widget_) w->widget_->setGeometry(w->WidgetGeometry());
+            if (w->widget_) w->PlaceWidget();
         }
     if (widget_) widget_->update();
 }
@@ -434,7 +442,7 @@ void TWinControl::SetParent(TWinControl* p) {
 void TWinControl::SetBounds(int l, int t, int w, int h) {
     const int oldWidth = GetWidth(), oldHeight = GetHeight();
     TControl::SetBounds(l, t, w, h);
-    if (widget_) widget_->setGeometry(WidgetGeometry());
+    if (widget_) PlaceWidget();
     const int dw = GetWidth() - oldWidth, dh = GetHeight() - oldHeight;
     if ((dw != 0 || dh != 0) && hasSurface_) {
         ResizeSurface();
@@ -1099,7 +1107,7 @@ void TWinHost::resizeEvent(QResizeEvent*) {
     GuardHandler([&] {
         const int clientHeight = height() - owner_->ClientTopInWidget();
         if (width() != owner_->GetWidth() || clientHeight != owner_->GetHeight())
-            owner_->SetBounds(owner_->GetLeft(), owner_->GetTop(), width(), clientHeight);
+            owner_->WidgetResized(width(), clientHeight);
         if (resized) resized();
     });
 }

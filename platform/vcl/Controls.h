@@ -306,6 +306,11 @@ protected:
     void SetClientTopInWidget(int top);
     // The widget's place in its parent widget (or on the screen) and size.
     QRect WidgetGeometry() const;
+    // Puts the widget at WidgetGeometry (a form places its frame itself, so it only sizes it).
+    virtual void PlaceWidget();
+    // The widget was resized from outside (the window manager, a layout): the client area
+    // takes the new size, the control stays where it is.
+    virtual void WidgetResized(int width, int clientHeight);
 
 private:
     friend class TControl;

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +167,7 @@ void TForm::ApplyWindowFlags() {
     if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
     QWidget* w = Widget();
     if (f != w->windowFlags()) {
+        frame_ = {}; // another kind of window gets another frame
         const bool shown = w->isVisible();
         w->setWindowFlags(f);
         if (shown) w->show(); // changing window flags hides a window
@@ -185,13 +187,111 @@ void TForm::ApplySizeLimits() {
     }
 }
 
+int TForm::GetLeft() const {
+    LearnFrame();
+    return place_.x();
+}
+
+int TForm::GetTop() const {
+    LearnFrame();
+    return place_.y();
+}
+
+int TForm::GetWidth() const {
+    const QMargins frame = FrameMargins();
+    return Widget()->width() + frame.left() + frame.right();
+}
+
+int TForm::GetHeight() const {
+    const QMargins frame = FrameMargins();
+    return Widget()->height() + frame.top() + frame.bottom();
+}
+
+QMargins TForm::LiveFrame() const {
+    // The window's own account, asked of the window system each time: the widget's copy of
+    // the frame is brought up to date only when the window moves or is resized, which a window
+    // framed again around the very place it had does not.
+    const QWindow* window = Widget()->windowHandle();
+    if (!window || !Widget()->isVisible()) return {};
+    return window->frameMargins();
+}
+
+void TForm::LearnFrame() const {
+    // Only a framed window tells where its frame is: a window the window manager has not
+    // framed yet, or that is hidden, stays where it was put or last seen.
+    const QMargins live = LiveFrame();
+    if (live.isNull()) return;
+    frame_ = live;
+    if (placePending_) {
+        placePending_ = false;
+        Widget()->setGeometry(QRect(place_ + QPoint(live.left(), live.top()), Widget()->size()));
+        return;
+    }
+    place_ = Widget()->windowHandle()->framePosition();
+}
+
+QMargins TForm::FrameMargins() const {
+    LearnFrame();
+    return frame_;
+}
+
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    const QMargins frame = FrameMargins();
+    SetClientSize(AWidth - frame.left() - frame.right(),
+                  AHeight - frame.top() - frame.bottom() - ClientTopInWidget());
+    TControl::SetBounds(ALeft, ATop, GetClientWidth(), GetClientHeight());
+    PlaceFrame({ALeft, ATop});
+}
+
+void TForm::PlaceFrame(QPoint place) {
+    place_ = place;
+    QWidget* w = Widget();
+    // Shown, but not framed yet: where the window manager puts a window it has not framed yet
+    // is its own choice, so the place is given again once it has framed the window.
+    placePending_ = w->isVisible() && LiveFrame().isNull() && frame_.isNull() &&
+                    !(w->windowFlags() & Qt::FramelessWindowHint);
+    if (placePending_) WatchForFrame();
+    if (!frame_.isNull()) {
+        // Framed now or before (the window manager frames a window shown again alike): the
+        // inside goes where the frame's borders leave it.
+        w->setGeometry(QRect(place + QPoint(frame_.left(), frame_.top()), w->size()));
+    } else {
+        // Never framed yet: Qt places a window moved (rather than given a geometry) by its
+        // frame once the window manager frames it.
+        w->move(place);
+    }
+}
+
+void TForm::WatchForFrame() {
+    // The window system tells of the frame only when asked (a window the window manager frames
+    // where it already was does not move), so it is asked at each turn of a short watch.
+    if (!frameWatch_) {
+        frameWatch_ = new QTimer(Widget());
+        frameWatch_->setInterval(FrameWatchIntervalMs);
+        QObject::connect(frameWatch_, &QTimer::timeout, frameWatch_, [this] {
+            LearnFrame();
+            if (!placePending_ || ++frameWatchTurns_ >= FrameWatchTurns) frameWatch_->stop();
+        });
+    }
+    frameWatchTurns_ = 0;
+    frameWatch_->start();
+}
+
+void TForm::SetClientSize(int width, int height) {
     // A fixed size is lifted for the change and set again after it.
     Widget()->setMinimumSize(0, 0);
     Widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    TWinControl::SetBounds(TControl::GetLeft(), TControl::GetTop(), width, height);
     if (menu_) MenuChanged();
     ApplySizeLimits();
+}
+
+void TForm::PlaceWidget() {
+    Widget()->resize(WidgetGeometry().size());
+}
+
+void TForm::WidgetResized(int width, int clientHeight) {
+    SetClientSize(width, clientHeight);
 }
 
 void TForm::SetMenu(TMainMenu* m) {
@@ -228,9 +328,9 @@ void TForm::MenuChanged() {
         bool entries = false;
         for (QAction* a : bar->actions())
             entries = entries || a->isVisible();
-        height = entries ? bar->heightForWidth(GetWidth()) : 0;
+        height = entries ? bar->heightForWidth(GetClientWidth()) : 0;
         if (height <= 0 && entries) height = bar->sizeHint().height();
-        bar->setGeometry(0, 0, GetWidth(), height);
+        bar->setGeometry(0, 0, GetClientWidth(), height);
         bar->setVisible(height > 0);
     }
     SetClientTopInWidget(height);
@@ -261,9 +361,9 @@ void TForm::PlaceOnShow() {
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (!area.isValid()) return;
-    const QSize size = WidgetGeometry().size();
-    SetBounds(area.x() + (area.width() - size.width()) / 2,
-              area.y() + (area.height() - size.height()) / 2, GetWidth(), GetHeight());
+    const int width = GetWidth(), height = GetHeight();
+    SetBounds(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width,
+              height);
 }
 
 void TForm::SetVisible(bool v) {
@@ -276,6 +376,7 @@ void TForm::SetVisible(bool v) {
         Widget()->show();
     } else {
         TControl::SetVisible(false);
+        LearnFrame(); // the window manager lets the frame go with the window
         Widget()->hide();
         if (OnHide) OnHide(this);
     }

@@ -4,6 +4,7 @@
 
 #include "Controls.h"
 
+#include <QMargins>
 #include <QPointer>
 
 #include <deque>
@@ -14,6 +15,7 @@
 
 class QApplication;
 class QEventLoop;
+class QTimer;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
@@ -42,12 +44,36 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 class TMainMenu;
 class TButton;
 
-// A top-level window. Its Width and Height (and ClientWidth, ClientHeight) are those of its
-// client area; the frame and the menu bar lie outside it.
+// A top-level window. As in the class library, its Left, Top, Width and Height are those of the
+// whole window, the window manager's frame (title bar and borders) and the menu bar included,
+// and ClientWidth and ClientHeight those of its inside below the menu bar. The frame is the
+// window manager's: it is known once the window has been shown; until then the window counts
+// as frameless (Width = ClientWidth), and a place given meanwhile is still the frame's place.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
+
+    // Where the frame is now, also after the user has moved the window.
+    int GetLeft() const;
+    void SetLeft(int v) { SetBounds(v, GetTop(), GetWidth(), GetHeight()); }
+    int GetTop() const;
+    void SetTop(int v) { SetBounds(GetLeft(), v, GetWidth(), GetHeight()); }
+    int GetWidth() const;
+    void SetWidth(int v) { SetBounds(GetLeft(), GetTop(), v, GetHeight()); }
+    int GetHeight() const;
+    void SetHeight(int v) { SetBounds(GetLeft(), GetTop(), GetWidth(), v); }
+    int GetClientWidth() const { return TWinControl::GetWidth(); }
+    void SetClientWidth(int v) { SetClientSize(v, GetClientHeight()); }
+    int GetClientHeight() const { return TWinControl::GetHeight(); }
+    void SetClientHeight(int v) { SetClientSize(GetClientWidth(), v); }
+    // The frame's place and size.
+    Property<int, &TForm::GetLeft, &TForm::SetLeft> Left{this};
+    Property<int, &TForm::GetTop, &TForm::SetTop> Top{this};
+    Property<int, &TForm::GetWidth, &TForm::SetWidth> Width{this};
+    Property<int, &TForm::GetHeight, &TForm::SetHeight> Height{this};
+    Property<int, &TForm::GetClientWidth, &TForm::SetClientWidth> ClientWidth{this};
+    Property<int, &TForm::GetClientHeight, &TForm::SetClientHeight> ClientHeight{this};
 
     std::string GetCaption() const { return caption_; }
     void SetCaption(std::string c);
@@ -84,6 +110,7 @@ public:
 
     TCanvas* const Canvas;
 
+    // The frame's place and size (see above): the frame's top-left corner goes to ALeft, ATop.
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool v) override;
     void Show();
@@ -120,9 +147,33 @@ public:
 protected:
     void PaintWindow() override;
     QWidget* ParentWidget() const override { return nullptr; }
+    void PlaceWidget() override;
+    void WidgetResized(int width, int clientHeight) override;
 
 private:
     friend class TMainMenu;
+    // The frame's borders around the widget (its menu bar and client area) as the window
+    // manager has them now: none until it has framed the window, and none again while the
+    // window is hidden.
+    QMargins LiveFrame() const;
+    // The borders the window has, or had when it was last framed (a hidden window gets the same
+    // frame back when it shows again); none for a window never framed.
+    QMargins FrameMargins() const;
+    // Takes the frame's place and borders from the window manager while it frames the window.
+    void LearnFrame() const;
+    // Sizes the client area; the frame stays where it is.
+    void SetClientSize(int width, int height);
+    // Puts the frame's top-left corner at the point.
+    void PlaceFrame(QPoint place);
+    mutable QMargins frame_;
+    mutable QPoint place_;              // the frame's, as last set or seen
+    mutable bool placePending_ = false; // given while shown but not framed yet
+    // Carries out a pending place once the window manager has framed the window (it is given
+    // up after 10 s without a frame: a screen without a window manager frames nothing).
+    void WatchForFrame();
+    static constexpr int FrameWatchIntervalMs = 10, FrameWatchTurns = 1000;
+    QTimer* frameWatch_ = nullptr;
+    int frameWatchTurns_ = 0;
     bool CloseQuery();
     void ApplyWindowFlags();
     void ApplySizeLimits();

@@ -522,6 +522,9 @@ TEST_F(MainWindow, TheDialogsAreCentredOnTheMainWindow) {
                           static_cast<TForm*>(CalibDlg), static_cast<TForm*>(MsgForm),
                           static_cast<TForm*>(SelWasapiCardForm)}) {
         SCOPED_TRACE(dialog->Caption());
+        // Once it has been shown, its frame is known, and the whole window is centred.
+        dialog->Show();
+        dialog->Hide();
         dialog->Show();
         const QRect placed = dialog->Widget()->frameGeometry();
         EXPECT_NEAR(placed.x() + placed.width() / 2.0, main.x() + main.width() / 2.0, 1);

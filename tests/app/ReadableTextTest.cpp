@@ -7,6 +7,7 @@
 #include "support/GridLabels.h"
 #include "support/MainWindowFixture.h"
 #include "support/RealDisplay.h"
+#include "support/WindowFrames.h"
 #include "support/ScreenGrabs.h"
 
 #include "AdvanceBar.h"
@@ -298,6 +299,11 @@ protected:
         FSpectrum->SetBounds(0, 0, FSpectrum->Width, FSpectrum->Height);
         form->SetBounds(1130, 0, form->Width, form->Height);
         Application->ProcessMessages();
+        // A window manager frames and places the windows in its own time.
+        if (WindowManagerMissing().empty()) {
+            ASSERT_TRUE(FramedAt(*FSpectrum, QPoint(0, 0)));
+            ASSERT_TRUE(FramedAt(*form, QPoint(1130, 0)));
+        }
     }
 
     // Checks every text of the window as it shows now; the grab is left as
@@ -352,6 +358,8 @@ TEST_F(ReadableText, TheDialogs) {
         Application->ProcessMessages();
         state.prepare();
         Application->ProcessMessages();
+        // A window manager maps a window shown again in its own time.
+        if (WindowManagerMissing().empty()) ASSERT_TRUE(ShownOnScreen(*state.dialog));
         ExpectReadable(*state.dialog, state.name);
         state.undo();
         state.dialog->Hide();
@@ -483,9 +491,11 @@ TEST_F(ReadableText, TheSpectrumGridLabels) {
 
 // ---- what the window says ----
 
-// The part of the screen that shows a control is what the window holds for it.
+// The part of the screen that shows a control is what the window holds for it. A control
+// may reach past the window's inside (the spectrum ruler's last row does); what lies beyond is
+// the frame's.
 void ExpectScreenShows(const TForm& window, const TControl& control) {
-    const QRect part = OnScreen(control);
+    const QRect part = OnScreen(control) & WindowOnScreen(window);
     const QImage screen = SettledScreen(part);
     const QPoint inPicture = part.topLeft() - WindowOnScreen(window).topLeft();
     EXPECT_TRUE(screen == window.Picture().copy(QRect(inPicture, part.size())))

@@ -3,6 +3,7 @@
 // a control's own surface. Leaves its screen grabs in the build folder (real-display-*.png).
 
 #include "support/RealDisplay.h"
+#include "support/WindowFrames.h"
 #include "support/MainWindowFixture.h"
 #include "support/WaitBounds.h"
 
@@ -103,6 +104,11 @@ protected:
         FSpectrum->SetBounds(0, 0, FSpectrum->Width, FSpectrum->Height);
         form->SetBounds(1130, 0, form->Width, form->Height);
         Application->ProcessMessages();
+        // A window manager frames and places the windows in its own time.
+        if (WindowManagerMissing().empty()) {
+            ASSERT_TRUE(FramedAt(*FSpectrum, QPoint(0, 0)));
+            ASSERT_TRUE(FramedAt(*form, QPoint(1130, 0)));
+        }
     }
 
     // Forms shown modally (the note on a missing settings file) answer at once, as boxes do.

@@ -316,7 +316,13 @@ class Placement : public ::testing::Test {
 protected:
     void TearDown() override { Application->MainForm = keptMain; }
     static QRect ScreenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-    static QPoint CentreOf(const TForm& f) { return f.Widget()->geometry().center(); }
+    // The whole window's: the frame (the offscreen platform's too) is part of the form.
+    static QPoint CentreOf(const TForm& f) { return f.Widget()->frameGeometry().center(); }
+    // Where a form whose frame is not known yet (never shown) is centred: by its inside, the
+    // frame's top-left corner where the inside's would be.
+    static QPoint CentreBeforeFramed(const TForm& f, QSize inside) {
+        return QRect(f.Widget()->frameGeometry().topLeft(), inside).center();
+    }
     TForm* keptMain = Application->MainForm;
 };
 
@@ -338,10 +344,9 @@ TEST_F(Placement, ACentredFormIsPlacedEachTimeItIsShown) {
     const Case cases[] = {
         {"designed", poDesigned, nullptr, {-1, -1}},
         {"screen centre", poScreenCenter, nullptr, ScreenArea().center()},
-        {"main form centre", poMainFormCenter, nullptr, main.Widget()->geometry().center()},
-        {"owner form centre", poOwnerFormCenter, &owner, owner.Widget()->geometry().center()},
-        {"owner that is no form: main form", poOwnerFormCenter, Application,
-         main.Widget()->geometry().center()},
+        {"main form centre", poMainFormCenter, nullptr, CentreOf(main)},
+        {"owner form centre", poOwnerFormCenter, &owner, CentreOf(owner)},
+        {"owner that is no form: main form", poOwnerFormCenter, Application, CentreOf(main)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -350,10 +355,10 @@ TEST_F(Placement, ACentredFormIsPlacedEachTimeItIsShown) {
         dialog.Position = c.position;
         dialog.Show();
         if (c.centre.x() < 0)
-            EXPECT_EQ(dialog.Widget()->geometry().topLeft(), QPoint(5, 7));
+            EXPECT_EQ(dialog.Widget()->frameGeometry().topLeft(), QPoint(5, 7));
         else
-            EXPECT_LE((CentreOf(dialog) - c.centre).manhattanLength(), 1);
-        // Moved away and shown again: placed again.
+            EXPECT_LE((CentreBeforeFramed(dialog, {100, 60}) - c.centre).manhattanLength(), 1);
+        // Moved away and shown again: placed again, its whole window now that its frame is known.
         dialog.Hide();
         dialog.SetBounds(0, 0, 100, 60);
         dialog.Show();
@@ -371,7 +376,7 @@ TEST_F(Placement, AMainFormCentredDialogWithoutAShownMainFormGoesToTheScreenCent
     dialog.SetBounds(0, 0, 120, 80);
     dialog.Position = poMainFormCenter;
     dialog.Show();
-    EXPECT_LE((CentreOf(dialog) - ScreenArea().center()).manhattanLength(), 1);
+    EXPECT_LE((CentreBeforeFramed(dialog, {120, 80}) - ScreenArea().center()).manhattanLength(), 1);
 }
 
 TEST(BorderStyles, DialogBordersKeepTheSizeAndSizeableOnesDoNot) {

@@ -6,8 +6,18 @@
 
 const std::string& RealDisplayMissing();
 
+// Why the real display has no window manager (no frames), or empty when it has one.
+const std::string& WindowManagerMissing();
+
 // Skips the test, saying why, where no real display could be had.
 #define SKIP_WITHOUT_REAL_DISPLAY()                                                                \
     do {                                                                                           \
         if (!RealDisplayMissing().empty()) GTEST_SKIP() << RealDisplayMissing();                   \
+    } while (false)
+
+// Skips the test, saying why, where the real display has no window manager to frame windows.
+#define SKIP_WITHOUT_WINDOW_MANAGER()                                                              \
+    do {                                                                                           \
+        SKIP_WITHOUT_REAL_DISPLAY();                                                               \
+        if (!WindowManagerMissing().empty()) GTEST_SKIP() << WindowManagerMissing();               \
     } while (false)

@@ -1,33 +1,47 @@
-// main() for the tests on a real display: starts an Xvfb of their own and makes the application
-// on it with the xcb platform, as a user's desktop runs the program. Where Xvfb is not
-// installed the application is made offscreen and every test skips, saying so.
+// main() for the tests on a real display: starts an Xvfb of their own with a window manager on
+// it and makes the application there with the xcb platform, as a user's desktop runs the
+// program. Where Xvfb is not installed the application is made offscreen and every test skips,
+// saying so; where the window manager is not, only the tests that need window frames skip.
 
 #include "Forms.h"
 #include "RealDisplay.h"
 #include "RuntimeFolder.h"
+#include "WindowManager.h"
 #include "XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
 std::string missing;
-}
+std::string noWindowManager;
+} // namespace
 
 const std::string& RealDisplayMissing() {
     return missing;
+}
+
+const std::string& WindowManagerMissing() {
+    return noWindowManager;
 }
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Room for the main window and the spectrum window side by side, nothing covering either.
     TXvfbDisplay display(2400, 1000);
+    std::unique_ptr<TWindowManager> manager;
     if (display.Available()) {
         setenv("DISPLAY", display.Name().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        manager = std::make_unique<TWindowManager>(display.Name());
+        if (!manager->Available()) {
+            noWindowManager = "no window manager: " + manager->Missing();
+            std::cerr << noWindowManager << "; the tests of window frames are skipped\n";
+        }
     } else {
         missing = "no real display: " + display.Missing();
         std::cerr << missing << "; the tests on a real display are skipped\n";

@@ -1,0 +1,98 @@
+// The main window's frame on a desktop with a window manager (xcb, an Xvfb and openbox of the
+// test's own): at the first start its title bar is on the screen, so that it can be taken and
+// dragged, and the place the exit saves is the frame's, so that the next start puts the window
+// where it stood. Leaves its screen grabs in the build folder (real-display-frame-*.png).
+
+#include "support/MainWindowFixture.h"
+#include "support/RealDisplay.h"
+#include "support/WindowFrames.h"
+
+#include "IniFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <string>
+
+namespace {
+
+void SaveScreen(const std::string& name) {
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(
+        std::string(TOVI_BUILD_DIR) + "/real-display-frame-" + name + ".png"));
+}
+
+class MainWindowFrame : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        MainWindowFixture::SetUp();
+    }
+
+    // Ends the run as the Exit button does, then lets the window go as the program's end does.
+    void ExitProgram() {
+        form->BExitClick(form->BExit);
+        form->EndWorkers();
+        delete form;
+        form = nullptr;
+        Exiting = false;
+        Application->CancelTerminate();
+    }
+
+    // Forms shown modally (the note on a missing settings file) answer at once.
+    ModalScript modals;
+};
+
+TEST_F(MainWindowFrame, AtTheFirstStartTheTitleBarIsOnTheScreen) {
+    Make(); // no settings yet: the default place, at the top of the screen
+    ASSERT_TRUE(ServeUntil([&] { return Framed(*form); }));
+    SaveScreen("first-start");
+    const QRect frame = FrameOnScreen(*form), inside = InsideOnScreen(*form);
+    EXPECT_EQ(frame.top(), 0) << "the frame's top at the screen's top";
+    EXPECT_GE(frame.left(), 0);
+    EXPECT_GT(inside.top(), frame.top()) << "the title bar above the window, on the screen";
+    EXPECT_EQ(int(form->Top), 0);
+    EXPECT_EQ(int(form->Left), frame.left());
+
+    // A user can take it by its title bar.
+    ASSERT_TRUE(DragByTitleBar(*form, -200, 100));
+    EXPECT_TRUE(FramedAt(*form, frame.topLeft() + QPoint(-200, 100)));
+}
+
+struct PlaceCase {
+    const char* name;
+    QPoint drag; // by the title bar before the exit; none: where the first start put it
+};
+
+class MainWindowFramePlace : public MainWindowFrame,
+                             public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(MainWindowFramePlace, TheNextStartPutsTheFrameWhereItStoodAtTheExit) {
+    Make();
+    ASSERT_TRUE(ServeUntil([&] { return Framed(*form); }));
+    const QPoint place = FrameOnScreen(*form).topLeft() + GetParam().drag;
+    if (!GetParam().drag.isNull()) {
+        ASSERT_TRUE(DragByTitleBar(*form, GetParam().drag.x(), GetParam().drag.y()));
+        ASSERT_TRUE(FramedAt(*form, place));
+    }
+    ExitProgram();
+    TIniFile saved(SettingsFileName("LastUsed"));
+    EXPECT_EQ(saved.ReadInteger("GenParms", "TopPos", -1), place.y());
+    EXPECT_EQ(saved.ReadInteger("GenParms", "LeftPos", -1), place.x());
+
+    Make();
+    EXPECT_TRUE(FramedAt(*form, place));
+    SaveScreen(std::string("next-start-") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowFrame, MainWindowFramePlace,
+                         ::testing::Values(PlaceCase{"AsFirstPlaced", {0, 0}},
+                                           PlaceCase{"DraggedByItsTitleBar", {-400, 150}}),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

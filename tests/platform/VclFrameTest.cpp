@@ -1,0 +1,153 @@
+// Forms under a window manager (openbox on an Xvfb of the test's own): a form's Left, Top,
+// Width and Height are those of its whole window, the frame the window manager draws
+// included, and ClientWidth and ClientHeight those of its inside, as the class library has it.
+// A form put at a place shows its title bar there, whether it was put before or after it was
+// first shown, and a form the user dragged reports where it is now.
+
+#include "Forms.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "support/RealDisplay.h"
+#include "support/WindowFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+struct FormKind {
+    const char* what;
+    TFormBorderStyle border;
+    bool withMenu;
+};
+
+const FormKind Kinds[] = {
+    {"main window with a menu bar", bsSizeable, true},
+    {"dialog", bsDialog, false},
+    {"fixed single border", bsSingle, false},
+    {"tool window", bsToolWindow, false},
+};
+
+// A form of the kind, 300 x 200 inside, not shown yet.
+class Frames : public ::testing::TestWithParam<FormKind> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        form.BorderStyle = GetParam().border;
+        form.Caption = GetParam().what;
+        if (GetParam().withMenu) {
+            auto* item = new TMenuItem(&menu);
+            item->Caption = "&File";
+            menu.Items->Add(item);
+            form.Menu = &menu;
+        }
+        form.ClientWidth = 300;
+        form.ClientHeight = 200;
+    }
+
+    TMainMenu menu{nullptr}; // outlives the form that shows it
+    TForm form{nullptr};
+};
+
+TEST_P(Frames, APlaceGivenBeforeTheFirstShowIsTheTitleBarsPlace) {
+    // The top-left corner of the screen: the frame's corner there, the title bar on the screen.
+    form.SetBounds(0, 0, form.Width, form.Height);
+    form.Show();
+    ASSERT_TRUE(FramedAt(form, QPoint(0, 0)));
+
+    const QRect frame = FrameOnScreen(form), inside = InsideOnScreen(form);
+    EXPECT_TRUE(frame.contains(inside)) << "the frame surrounds the window";
+    EXPECT_GT(inside.top(), frame.top()) << "a title bar above the inside";
+    // The class library's terms: the whole window, and its inside below the menu bar.
+    EXPECT_EQ(int(form.Left), 0);
+    EXPECT_EQ(int(form.Top), 0);
+    EXPECT_EQ(int(form.Width), frame.width());
+    EXPECT_EQ(int(form.Height), frame.height());
+    EXPECT_EQ(int(form.ClientWidth), 300);
+    EXPECT_EQ(int(form.ClientHeight), 200);
+    EXPECT_EQ(inside.height(), 200 + form.ClientTopInWidget());
+    EXPECT_EQ(GetParam().withMenu, form.ClientTopInWidget() > 0);
+}
+
+// The program shows a window and places it at once, before the window manager has framed it
+// (the spectrum window is shown as it is made, and placed by the main window's first show).
+TEST_P(Frames, APlaceGivenBeforeTheWindowManagerFramedTheWindowIsTheTitleBarsPlace) {
+    form.Show();
+    form.SetBounds(60, 300, form.Width, form.Height);
+    ASSERT_TRUE(FramedAt(form, QPoint(60, 300)));
+    EXPECT_EQ(int(form.Left), 60);
+    EXPECT_EQ(int(form.Top), 300);
+    EXPECT_EQ(int(form.ClientWidth), 300);
+    EXPECT_EQ(int(form.ClientHeight), 200);
+    // The window system agrees with the window: the inside lies where the frame leaves it.
+    EXPECT_EQ(InsideOnScreen(form).top(),
+              FrameOnScreen(form).top() + form.Widget()->windowHandle()->frameMargins().top());
+}
+
+TEST_P(Frames, AShownFormMovesByItsFrameAndKeepsItsInside) {
+    form.SetBounds(40, 30, form.Width, form.Height);
+    form.Show();
+    ASSERT_TRUE(FramedAt(form, QPoint(40, 30)));
+    const QSize whole(form.Width, form.Height);
+
+    // What the program reads it writes back: the window stays the same size.
+    form.SetBounds(500, 250, form.Width, form.Height);
+    ASSERT_TRUE(FramedAt(form, QPoint(500, 250)));
+    EXPECT_EQ(QSize(form.Width, form.Height), whole);
+    EXPECT_EQ(int(form.ClientWidth), 300);
+    EXPECT_EQ(int(form.ClientHeight), 200);
+
+    form.Left = 120;
+    ASSERT_TRUE(FramedAt(form, QPoint(120, 250)));
+    form.Top = 80;
+    ASSERT_TRUE(FramedAt(form, QPoint(120, 80)));
+
+    // A new inside size keeps the frame where it is; the whole window grows by as much.
+    form.ClientWidth = 340;
+    ASSERT_TRUE(ServeUntil([&] { return InsideOnScreen(form).width() == 340; }));
+    EXPECT_TRUE(FramedAt(form, QPoint(120, 80)));
+    EXPECT_EQ(int(form.Width), whole.width() + 40);
+}
+
+TEST_P(Frames, ACentredFormCentresItsWholeWindow) {
+    form.Position = poScreenCenter;
+    // Shown once, so that its frame is known when it is centred at the next show.
+    form.Show();
+    ASSERT_TRUE(ServeUntil([&] { return Framed(form); }));
+    form.Hide();
+    // Shown again at a person's pace: after the window manager has let the window go.
+    ASSERT_TRUE(ServeUntil([&] { return form.Widget()->windowHandle()->frameMargins().isNull(); }));
+    form.Show();
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    ASSERT_TRUE(ServeUntil([&] {
+        return Framed(form) && (FrameOnScreen(form).center() - screenCentre).manhattanLength() <= 1;
+    })) << "the frame is "
+        << FrameOnScreen(form).x() << "," << FrameOnScreen(form).y() << " "
+        << FrameOnScreen(form).width() << "x" << FrameOnScreen(form).height() << ", its centre at "
+        << FrameOnScreen(form).center().x() << "," << FrameOnScreen(form).center().y();
+}
+
+TEST_P(Frames, AFormDraggedByItsTitleBarTellsItsNewPlace) {
+    form.SetBounds(100, 100, form.Width, form.Height);
+    form.Show();
+    ASSERT_TRUE(FramedAt(form, QPoint(100, 100)));
+    ASSERT_TRUE(DragByTitleBar(form, 150, 70));
+    ASSERT_TRUE(FramedAt(form, QPoint(250, 170)));
+    EXPECT_EQ(int(form.Left), 250);
+    EXPECT_EQ(int(form.Top), 170);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vcl, Frames, ::testing::ValuesIn(Kinds),
+                         [](const ::testing::TestParamInfo<FormKind>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+} // namespace
