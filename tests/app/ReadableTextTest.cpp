@@ -359,7 +359,9 @@ TEST_F(ReadableText, TheDialogs) {
         state.prepare();
         Application->ProcessMessages();
         // A window manager maps a window shown again in its own time.
-        if (WindowManagerMissing().empty()) ASSERT_TRUE(ShownOnScreen(*state.dialog));
+        if (WindowManagerMissing().empty()) {
+            ASSERT_TRUE(ShownOnScreen(*state.dialog));
+        }
         ExpectReadable(*state.dialog, state.name);
         state.undo();
         state.dialog->Hide();
