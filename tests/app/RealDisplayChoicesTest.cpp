@@ -151,9 +151,9 @@ TEST_F(RealDisplayChoices, EachMenuSeparatorIsALineAcrossTheMenuAndNothingElse) 
 // A person at the keyboard: waits for the window of that title to show, gives it the focus,
 // types the text into it (if any) and presses the key, each through the X server.
 bool TypeInto(const std::string& title, const std::string& text, const std::string& key) {
-    const auto window = XdoTool("", "search --sync --onlyvisible --name '^" + title + "$'");
+    const auto window = WaitForWindow("", "^" + title + "$");
     if (!window) return false;
-    const std::string focus = "windowfocus --sync " + window->substr(0, window->find('\n'));
+    const std::string focus = "windowfocus --sync " + *window;
     // xdotool's "type" takes every word after it as text: the key is a command of its own.
     return (text.empty() || XdoTool("", focus + " type --delay 10 '" + text + "'")) &&
            XdoTool("", focus + " key " + key);

@@ -318,23 +318,8 @@ std::optional<std::string> XdoTool(const TXvfbDisplay& x, const std::string& arg
     return ::XdoTool(x.Name(), arguments);
 }
 
-std::string FirstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
-
-// The first visible window whose title matches, once there is one. xdotool's own --sync ends
-// with an X error when a window goes while it looks at it (a dialog closing), so each look is
-// a search of its own, repeated until one finds the window.
 std::optional<std::string> WaitForWindow(const TXvfbDisplay& x, const std::string& title) {
-    std::optional<std::string> found;
-    WaitFor(
-        [&] {
-            found = XdoTool(x, "search --onlyvisible --name '" + title + "'");
-            return found && !FirstLine(*found).empty();
-        },
-        Scaled(60s));
-    if (found && FirstLine(*found).empty()) found.reset();
-    return found ? std::optional(FirstLine(*found)) : std::nullopt;
+    return ::WaitForWindow(x.Name(), title);
 }
 
 // 6000 S/s, 16-bit: a replay file of a tone, `seconds` long.

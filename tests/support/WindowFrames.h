@@ -49,12 +49,14 @@ inline bool Framed(const TForm& form) {
     return form.Widget()->isVisible() && window && !window->frameMargins().isNull();
 }
 
-// Waits until the window manager has framed the form and the X server shows it (a window
-// shown again keeps its old frame margins before the window manager has mapped it).
+// Waits until the X server shows the form, framed by the window manager unless it has no frame
+// (a window shown again keeps its old frame margins before the window manager has mapped it).
 inline bool ShownOnScreen(const TForm& form) {
+    const bool frameless = form.Widget()->windowFlags() & Qt::FramelessWindowHint;
     return ServeUntil([&] {
         const QWindow* window = form.Widget()->windowHandle();
-        return Framed(form) && window->isExposed();
+        return window && window->isExposed() && form.Widget()->isVisible() &&
+               (frameless || Framed(form));
     });
 }
 
