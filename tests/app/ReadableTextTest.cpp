@@ -517,15 +517,26 @@ TEST_F(ReadableText, TheCaptureLedShowsWhatTheAutoStartBoxSwitched) {
     form->CapSetupClick(form);
     ASSERT_TRUE(form->Capturing);
     const QPoint disc = OnScreen(*form->CaptLed).center();
-    const auto ledOnScreen = [&] { return SettledScreen(QRect(disc, QSize(1, 1))).pixel(0, 0); };
-    EXPECT_EQ(ledOnScreen() & 0xFFFFFF, 0x00FF00u) << "lime: capturing";
+    // The disc's colour once the screen shows it (or what it shows after the wait's bound).
+    const auto ledOnScreen = [&](QRgb colour) {
+        const std::function<std::optional<QRgb>(const QImage&)> shown =
+            [&](const QImage& screen) -> std::optional<QRgb> {
+            if ((screen.pixel(0, 0) & 0xFFFFFF) == (colour & 0xFFFFFF)) return colour;
+            return std::nullopt;
+        };
+        const QRect part(disc, QSize(1, 1));
+        return WaitForScreen(shown, part).value_or(GrabScreen(part).pixel(0, 0));
+    };
+    EXPECT_EQ(ledOnScreen(0x00FF00u) & 0xFFFFFF, 0x00FF00u) << "lime: capturing";
     EXPECT_EQ(form->LCapt->Caption(), "Capture ON");
     ExpectScreenShows(*form, *form->LCapt);
     SaveGrab(SettledScreen(WindowOnScreen(*form)), TOVI_BUILD_DIR, "text-capture-on");
 
     form->CaptLed->Click();
     EXPECT_FALSE(form->Capturing);
-    EXPECT_EQ(ledOnScreen() & 0xFFFFFF, ColorToQRgb(TColor(14603982)) & 0xFFFFFF) << "off";
+    EXPECT_EQ(ledOnScreen(ColorToQRgb(TColor(14603982))) & 0xFFFFFF,
+              ColorToQRgb(TColor(14603982)) & 0xFFFFFF)
+        << "off";
     EXPECT_EQ(form->LCapt->Caption(), "Capture OFF");
     ExpectScreenShows(*form, *form->LCapt);
 }

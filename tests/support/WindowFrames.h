@@ -43,10 +43,12 @@ inline QRect InsideOnScreen(const TForm& form) {
     return QRect(form.Widget()->mapToGlobal(QPoint(0, 0)), form.Widget()->size());
 }
 
-// The form shows and the window manager has framed it.
+// The form shows, the window manager has framed it, and the X server has the inside where Qt
+// has it (Qt learns of the frame before the server has moved the window into it).
 inline bool Framed(const TForm& form) {
     const QWindow* window = form.Widget()->windowHandle();
-    return form.Widget()->isVisible() && window && !window->frameMargins().isNull();
+    return form.Widget()->isVisible() && window && !window->frameMargins().isNull() &&
+           InsideOnScreen(form).topLeft() == window->geometry().topLeft();
 }
 
 // Waits until the X server shows the form, framed by the window manager unless it has no frame
