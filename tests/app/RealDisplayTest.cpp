@@ -3,6 +3,7 @@
 // a control's own surface. Leaves its screen grabs in the build folder (real-display-*.png).
 
 #include "support/RealDisplay.h"
+#include "support/ScreenGrabs.h"
 #include "support/WindowFrames.h"
 #include "support/MainWindowFixture.h"
 #include "support/WaitBounds.h"
@@ -27,16 +28,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The whole screen as the X server holds it.
-QImage GrabScreen() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
+using screen_grabs::ClientOrigin;
+using screen_grabs::GrabScreen;
+using screen_grabs::SettledScreen;
 
 void SaveGrab(const QImage& screen, const std::string& name) {
-    screen.save(
-        QString::fromStdString(std::string(TOVI_BUILD_DIR) + "/real-display-" + name + ".png"));
+    screen_grabs::SaveGrab(screen, TOVI_BUILD_DIR, name);
 }
 
 // Serves the event loop until found gives a value for what the screen shows, for at most 5 s
@@ -50,11 +47,6 @@ std::optional<T> WaitForScreen(const std::function<std::optional<T>(const QImage
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;
         std::this_thread::sleep_for(20ms);
     }
-}
-
-// Where a form's client area begins on the screen, by the window system's own account.
-QPoint ClientOrigin(TForm& form) {
-    return form.Widget()->mapToGlobal(QPoint(0, form.ClientTopInWidget()));
 }
 
 // The part of the screen that shows a control of a form.
@@ -79,18 +71,6 @@ int Inked(const QImage& screen, const QRect& part, QRgb background) {
         for (int x = part.left(); x <= part.right(); ++x)
             n += screen.pixel(x, y) != background;
     return n;
-}
-
-// A grab once the screen has settled: two grabs in a row alike.
-QImage SettledScreen() {
-    QImage last;
-    const std::function<std::optional<QImage>(const QImage&)> settled =
-        [&](const QImage& screen) -> std::optional<QImage> {
-        if (screen == last) return screen;
-        last = screen;
-        return std::nullopt;
-    };
-    return WaitForScreen(settled).value_or(last);
 }
 
 class RealDisplay : public MainWindowFixture {
