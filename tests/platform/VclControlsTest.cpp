@@ -343,6 +343,8 @@ std::vector<std::string> Lines(const TStrings& items) {
 // A list of a few thousand settings sets fills in time in proportion to its length: each line
 // added becomes one new row at the end, and the rows before it are left as they are.
 TEST(ListBoxes, ALineAddedBecomesOneRowAtTheEndAndTheRowsBeforeItStay) {
+    // Made before the form: the list reports its last reset while the form destroys it.
+    std::vector<std::string> changes;
     TForm form(nullptr);
     auto* lb = new TListBox(&form);
     lb->Parent = &form;
@@ -352,7 +354,6 @@ TEST(ListBoxes, ALineAddedBecomesOneRowAtTheEndAndTheRowsBeforeItStay) {
     lb->ItemIndex = 1;
     auto* list = static_cast<QListWidget*>(lb->Widget());
     const QListWidgetItem* before[] = {list->item(0), list->item(1), list->item(2)};
-    std::vector<std::string> changes;
     QAbstractItemModel* model = list->model();
     QObject::connect(model, &QAbstractItemModel::rowsInserted, list,
                      [&](const QModelIndex&, int first, int last) {
