@@ -7,8 +7,8 @@
 #include "support/GridLabels.h"
 #include "support/MainWindowFixture.h"
 #include "support/RealDisplay.h"
-#include "support/WindowFrames.h"
 #include "support/ScreenGrabs.h"
+#include "support/WindowFrames.h"
 
 #include "AdvanceBar.h"
 #include "AutoLed.h"
@@ -497,10 +497,18 @@ TEST_F(ReadableText, TheSpectrumGridLabels) {
 // may reach past the window's inside (the spectrum ruler's last row does); what lies beyond is
 // the frame's.
 void ExpectScreenShows(const TForm& window, const TControl& control) {
-    const QRect part = OnScreen(control) & WindowOnScreen(window);
-    const QImage screen = SettledScreen(part);
-    const QPoint inPicture = part.topLeft() - WindowOnScreen(window).topLeft();
-    EXPECT_TRUE(screen == window.Picture().copy(QRect(inPicture, part.size())))
+    const std::function<QRect()> part = [&] { return OnScreen(control) & WindowOnScreen(window); };
+    const auto painted = [&] {
+        const QRect p = part();
+        return window.Picture().copy(
+            QRect(p.topLeft() - WindowOnScreen(window).topLeft(), p.size()));
+    };
+    const std::function<std::optional<bool>(const QImage&)> shows =
+        [&](const QImage& screen) -> std::optional<bool> {
+        if (screen == painted()) return true;
+        return std::nullopt;
+    };
+    EXPECT_TRUE(WaitForScreen(shows, part))
         << "the screen shows the control as the window paints it";
 }
 
@@ -516,16 +524,18 @@ TEST_F(ReadableText, TheCaptureLedShowsWhatTheAutoStartBoxSwitched) {
     });
     form->CapSetupClick(form);
     ASSERT_TRUE(form->Capturing);
-    const QPoint disc = OnScreen(*form->CaptLed).center();
-    // The disc's colour once the screen shows it (or what it shows after the wait's bound).
+    // The disc's colour once the screen shows it (or what it shows after the wait's bound),
+    // wherever the window is at each look.
+    const std::function<QRect()> disc = [&] {
+        return QRect(OnScreen(*form->CaptLed).center(), QSize(1, 1));
+    };
     const auto ledOnScreen = [&](QRgb colour) {
         const std::function<std::optional<QRgb>(const QImage&)> shown =
             [&](const QImage& screen) -> std::optional<QRgb> {
             if ((screen.pixel(0, 0) & 0xFFFFFF) == (colour & 0xFFFFFF)) return colour;
             return std::nullopt;
         };
-        const QRect part(disc, QSize(1, 1));
-        return WaitForScreen(shown, part).value_or(GrabScreen(part).pixel(0, 0));
+        return WaitForScreen(shown, disc).value_or(GrabScreen(disc()).pixel(0, 0));
     };
     EXPECT_EQ(ledOnScreen(0x00FF00u) & 0xFFFFFF, 0x00FF00u) << "lime: capturing";
     EXPECT_EQ(form->LCapt->Caption(), "Capture ON");

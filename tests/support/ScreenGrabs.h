@@ -32,19 +32,28 @@ inline void SaveGrab(const QImage& picture, const std::string& buildDir, const s
     picture.save(QString::fromStdString(buildDir + "/real-display-" + name + ".png"));
 }
 
-// Serves the event loop until found gives a value for what the screen (or the part of it)
-// shows, for at most 10 s.
+// Serves the event loop until found gives a value for what the screen shows in the part that
+// place gives, asked again at each look, for at most 10 s. A window manager on a busy machine
+// may still move a window after it was framed where it belongs (it takes the window's earlier
+// requests in its own time): what lies in a window is looked for where the window is now.
 template <class T>
 std::optional<T> WaitForScreen(const std::function<std::optional<T>(const QImage&)>& found,
-                               const QRect& part = QRect()) {
+                               const std::function<QRect()>& place) {
     using namespace std::chrono_literals;
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (true) {
         Application->ProcessMessages();
-        if (auto value = found(GrabScreen(part))) return value;
+        if (auto value = found(GrabScreen(place()))) return value;
         if (std::chrono::steady_clock::now() >= until) return std::nullopt;
         std::this_thread::sleep_for(20ms);
     }
+}
+
+// The same for a part of the screen that stays where it is (or the whole screen).
+template <class T>
+std::optional<T> WaitForScreen(const std::function<std::optional<T>(const QImage&)>& found,
+                               const QRect& part = QRect()) {
+    return WaitForScreen(found, std::function<QRect()>([part] { return part; }));
 }
 
 // A grab once the screen (or the part of it) has settled: two grabs in a row alike.
