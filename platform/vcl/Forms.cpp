@@ -120,9 +120,17 @@ void TForm::SetFormStyle(TFormStyle s) {
     if (s == formStyle_) return;
     formStyle_ = s;
     QWidget* w = Widget();
-    const bool shown = w->isVisible();
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, s == fsStayOnTop);
-    if (shown) w->show(); // changing window flags hides a window
+    Qt::WindowFlags flags = w->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, s == fsStayOnTop);
+    if (QWindow* window = w->windowHandle(); window && w->isVisible()) {
+        // A shown window is told as it stays up. Changing the widget's flags would take it down
+        // and up again: the window would blink, and a window manager that comes late to the
+        // two (a busy machine) can leave it down for good.
+        w->overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        w->setWindowFlags(flags);
+    }
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle b) {

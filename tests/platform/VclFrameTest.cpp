@@ -15,7 +15,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -123,7 +128,7 @@ TEST_P(Frames, ACentredFormCentresItsWholeWindow) {
     ASSERT_TRUE(ServeUntil([&] { return Framed(form); }));
     form.Hide();
     // Shown again at a person's pace: after the window manager has let the window go.
-    ASSERT_TRUE(ServeUntil([&] { return form.Widget()->windowHandle()->frameMargins().isNull(); }));
+    ASSERT_TRUE(LetGoOnScreen(form));
     form.Show();
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     ASSERT_TRUE(ServeUntil([&] {
@@ -142,6 +147,55 @@ TEST_P(Frames, AFormDraggedByItsTitleBarTellsItsNewPlace) {
     ASSERT_TRUE(FramedAt(form, QPoint(250, 170)));
     EXPECT_EQ(int(form.Left), 250);
     EXPECT_EQ(int(form.Top), 170);
+}
+
+// The window manager's account of a window's state (_NET_WM_STATE): whether it keeps the window
+// above the others.
+bool KeptAbove(const TForm& form) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [&](const char* name) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection,
+                                  xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE"), above = atom("_NET_WM_STATE_ABOVE");
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, xcb_window_t(form.Widget()->winId()),
+                                                state, XCB_ATOM_ATOM, 0, 32),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->type != XCB_ATOM_ATOM) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+    return std::find(atoms, atoms + count, above) != atoms + count;
+}
+
+// "Stay on top" switched on and off while the window shows: the window stays up on the X
+// server all along (it does not blink, nor wait for a window manager to map it again, which
+// one that comes late to it may never do), and the window manager keeps it above the others
+// or not as asked.
+TEST_P(Frames, AShownFormPutOnTopAndBackStaysUp) {
+    form.SetBounds(200, 150, form.Width, form.Height);
+    form.Show();
+    ASSERT_TRUE(FramedAt(form, QPoint(200, 150)));
+    for (const TFormStyle style : {fsStayOnTop, fsNormal, fsStayOnTop, fsNormal}) {
+        const bool onTop = style == fsStayOnTop;
+        SCOPED_TRACE(onTop ? "put on top" : "put back among the others");
+        {
+            // A busy machine: the window manager comes to what was asked only later.
+            const TWindowManagerHeld busy(std::chrono::seconds(5));
+            form.FormStyle = style;
+            EXPECT_TRUE(ViewableOnServer(form)) << "the window stays up";
+        }
+        EXPECT_TRUE(ServeUntil([&] { return KeptAbove(form) == onTop; }));
+        ASSERT_TRUE(ShownOnScreen(form));
+        EXPECT_TRUE(FramedAt(form, QPoint(200, 150)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Vcl, Frames, ::testing::ValuesIn(Kinds),

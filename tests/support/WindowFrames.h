@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -51,6 +55,21 @@ inline bool Framed(const TForm& form) {
            InsideOnScreen(form).topLeft() == window->geometry().topLeft();
 }
 
+// Whether the X server itself has the form's window mapped and viewable (Qt learns of it only
+// when its events come).
+inline bool ViewableOnServer(const TForm& form) {
+    const QWindow* window = form.Widget()->windowHandle();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!window || !window->handle() || !x11) return false;
+    xcb_connection_t* connection = x11->connection();
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, xcb_window_t(window->winId())),
+            nullptr),
+        &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 // Waits until the X server shows the form, framed by the window manager unless it has no frame
 // (a window shown again keeps its old frame margins before the window manager has mapped it).
 inline bool ShownOnScreen(const TForm& form) {
@@ -58,7 +77,54 @@ inline bool ShownOnScreen(const TForm& form) {
     return ServeUntil([&] {
         const QWindow* window = form.Widget()->windowHandle();
         return window && window->isExposed() && form.Widget()->isVisible() &&
-               (frameless || Framed(form));
+               ViewableOnServer(form) && (frameless || Framed(form));
+    });
+}
+
+// Where the X server has the form's inside at this moment (Qt learns of a move only when its
+// events come).
+inline QPoint InsideOnServer(const TForm& form) {
+    const QWindow* window = form.Widget()->windowHandle();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!window || !window->handle() || !x11) return {};
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb_translate_coordinates_reply(
+            connection,
+            xcb_translate_coordinates(connection, xcb_window_t(window->winId()), root, 0, 0),
+            nullptr),
+        &std::free);
+    return place ? QPoint(place->dst_x, place->dst_y) : QPoint();
+}
+
+// Whether the window manager has put its mark on the form's window (WM_STATE): it does so when
+// it takes a window up, and takes the mark away last when it has let the window go.
+inline bool MarkedByWindowManager(const TForm& form) {
+    const QWindow* window = form.Widget()->windowHandle();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!window || !window->handle() || !x11) return false;
+    xcb_connection_t* connection = x11->connection();
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 8, "WM_STATE"), nullptr),
+        &std::free);
+    if (!atom) return false;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> state(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, xcb_window_t(window->winId()),
+                                                atom->atom, atom->atom, 0, 1),
+                               nullptr),
+        &std::free);
+    return state && state->type == atom->atom;
+}
+
+// Waits until the window manager has let a hidden form go. A person shows a window again only
+// after that; one shown again before, while the window manager is busy, may stay down.
+inline bool LetGoOnScreen(const TForm& form) {
+    return ServeUntil([&] {
+        const QWindow* window = form.Widget()->windowHandle();
+        return !window || (!ViewableOnServer(form) && window->frameMargins().isNull() &&
+                           !MarkedByWindowManager(form));
     });
 }
 

@@ -19,7 +19,28 @@
 namespace {
 std::string missing;
 std::string noWindowManager;
+TWindowManager* windowManager = nullptr;
 } // namespace
+
+TWindowManagerHeld::TWindowManagerHeld(std::chrono::milliseconds time) {
+    if (!windowManager) return;
+    windowManager->Hold(true);
+    release_ = std::thread([this, time] {
+        std::unique_lock lock(mutex_);
+        ended_.wait_for(lock, time, [this] { return destroyed_; });
+        windowManager->Hold(false);
+    });
+}
+
+TWindowManagerHeld::~TWindowManagerHeld() {
+    if (!release_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        destroyed_ = true;
+    }
+    ended_.notify_one();
+    release_.join();
+}
 
 const std::string& RealDisplayMissing() {
     return missing;
@@ -38,6 +59,7 @@ int main(int argc, char** argv) {
         setenv("DISPLAY", display.Name().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         manager = std::make_unique<TWindowManager>(display.Name());
+        if (manager->Available()) windowManager = manager.get();
         if (!manager->Available()) {
             noWindowManager = "no window manager: " + manager->Missing();
             std::cerr << noWindowManager << "; the tests of window frames are skipped\n";
@@ -53,5 +75,6 @@ int main(int argc, char** argv) {
         TApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }
+    windowManager = nullptr;
     return result;
 }
