@@ -143,29 +143,59 @@ QRect Difference(const QImage& a, const QImage& b) {
     return box;
 }
 
+// A grab of a window where the X server has it, taken while the window stayed there (a window
+// manager on a busy machine may still move a window it has framed), and that place.
+struct WindowGrab {
+    QImage picture;
+    QPoint at;
+    bool operator==(const WindowGrab&) const = default;
+};
+
+WindowGrab GrabWindow(const TForm& form) {
+    const QSize size = form.Widget()->size();
+    WindowGrab grab;
+    ServeUntil([&] {
+        grab.at = InsideOnServer(form);
+        grab.picture = GrabScreen(QRect(grab.at, size));
+        return InsideOnServer(form) == grab.at;
+    });
+    return grab;
+}
+
 // Where each text shows on the screen: what changes when it is taken away.
 void FindInk(const TForm& form, std::vector<ShownText>& texts) {
-    const QRect window = WindowOnScreen(form);
+    // Two grabs in a row alike.
+    const auto settled = [&] {
+        WindowGrab last = GrabWindow(form);
+        ServeUntil([&] {
+            WindowGrab now = GrabWindow(form);
+            const bool same = now == last;
+            last = std::move(now);
+            return same;
+        });
+        return last;
+    };
     // Waits until the screen has taken the change (a text that shows nothing never changes
     // it), then until it has settled.
-    const auto changedFrom = [&](const QImage& before) {
-        const std::function<std::optional<bool>(const QImage&)> changed =
-            [&](const QImage& now) -> std::optional<bool> {
-            if (now != before) return true;
-            return std::nullopt;
-        };
-        WaitForScreen(changed, window);
-        return SettledScreen(window);
+    const auto changedFrom = [&](const WindowGrab& before) {
+        ServeUntil([&] { return !(GrabWindow(form) == before); });
+        return settled();
     };
-    for (ShownText& t : texts) {
-        const QImage with = SettledScreen(window);
-        t.set("");
-        const QImage without = changedFrom(with);
-        t.set(t.text);
-        changedFrom(without);
-        const QRect box = Difference(with, without);
-        t.ink = box.isNull() ? box : box.translated(window.topLeft());
-    }
+    for (ShownText& t : texts)
+        for (int look = 0;; ++look) {
+            const WindowGrab with = settled();
+            t.set("");
+            const WindowGrab without = changedFrom(with);
+            t.set(t.text);
+            changedFrom(without);
+            const QRect box = Difference(with.picture, without.picture);
+            // A window moved, or covered and uncovered, between the two grabs (no text changes
+            // a window wholly) is looked at again.
+            const bool disturbed = with.at != without.at || box == with.picture.rect();
+            if (disturbed && look < 5) continue;
+            t.ink = box.isNull() ? box : box.translated(with.at);
+            break;
+        }
 }
 
 // The glyphs of the text when nothing cuts them, written alone in its font, relative to the
@@ -313,6 +343,19 @@ protected:
         WindowContent content;
         Collect(window, name, content);
         ASSERT_FALSE(content.texts.empty());
+        // A window just shown may not have been painted on the screen yet: waits until the
+        // screen shows the window mostly as it paints itself (not wholly: a view that draws all
+        // the time, as the band view's, changes between the two).
+        ServeUntil([&] {
+            const QImage screen = GrabWindow(window).picture;
+            const QImage painted = window.Picture().convertToFormat(QImage::Format_RGB32);
+            if (screen.size() != painted.size()) return false;
+            qint64 alike = 0;
+            for (int y = 0; y < screen.height(); ++y)
+                for (int x = 0; x < screen.width(); ++x)
+                    alike += screen.pixel(x, y) == painted.pixel(x, y);
+            return alike * 10 >= qint64(screen.width()) * screen.height() * 9;
+        });
         FindInk(window, content.texts);
         SaveGrab(SettledScreen(WindowOnScreen(window)), TOVI_BUILD_DIR, "text-" + name);
         for (const std::string& fault : Unreadable(content))
@@ -333,13 +376,8 @@ TEST_F(ReadableText, TheDialogs) {
         {CalibDlg, "calibration", nothing, nothing},
         {CaptSetup, "capture-setup", nothing, nothing},
         {CaptSetup, "capture-setup-capturing",
-         [this] {
-             // The status as the show writes it while capturing.
-             form->Capturing = true;
-             CaptSetup->Hide();
-             CaptSetup->Show();
-         },
-         [this] { form->Capturing = false; }},
+         // The status as the show writes it while capturing.
+         [this] { form->Capturing = true; }, [this] { form->Capturing = false; }},
         {FileLogSetupDlg, "file-log", nothing, nothing},
         {FTPForm, "ftp", nothing, nothing},
         {FTPForm, "ftp-enabled",
@@ -354,9 +392,8 @@ TEST_F(ReadableText, TheDialogs) {
     };
     for (const State& state : states) {
         SCOPED_TRACE(state.name);
-        state.dialog->Show();
-        Application->ProcessMessages();
         state.prepare();
+        state.dialog->Show();
         Application->ProcessMessages();
         // A window manager maps a window shown again in its own time.
         if (WindowManagerMissing().empty()) {
@@ -366,6 +403,8 @@ TEST_F(ReadableText, TheDialogs) {
         state.undo();
         state.dialog->Hide();
         Application->ProcessMessages();
+        // The next state may show the same dialog again.
+        if (WindowManagerMissing().empty()) ASSERT_TRUE(LetGoOnScreen(*state.dialog));
     }
 }
 
@@ -470,6 +509,25 @@ TEST_F(ReadableText, TheSpectrumWindow) {
     FSpectrum->BPause->Click();
 }
 
+// The part of the screen that shows a control, once it is what the window holds for it (or
+// nothing after the wait's bound), wherever the window is at each look. A control may reach
+// past the window's inside (the spectrum ruler's last row does); what lies beyond is the
+// frame's.
+std::optional<QImage> ScreenShowing(const TForm& window, const TControl& control) {
+    const std::function<QRect()> part = [&] { return OnScreen(control) & WindowOnScreen(window); };
+    const auto painted = [&] {
+        const QRect p = part();
+        return window.Picture().copy(
+            QRect(p.topLeft() - WindowOnScreen(window).topLeft(), p.size()));
+    };
+    const std::function<std::optional<QImage>(const QImage&)> shows =
+        [&](const QImage& screen) -> std::optional<QImage> {
+        if (screen == painted()) return screen;
+        return std::nullopt;
+    };
+    return WaitForScreen(shows, part);
+}
+
 // The dB grid's lowest lines a few pixels apart, as the palette's mapping often puts them: on
 // the screen every label shown is whole, none written over another.
 TEST_F(ReadableText, TheSpectrumGridLabels) {
@@ -478,13 +536,13 @@ TEST_F(ReadableText, TheSpectrumGridLabels) {
     for (int i = 0; i < 1024; ++i)
         form->Waterfall.SpectrumLevels[size_t(i)] = 0;
     FSpectrum->UpdateSpectrum(1024, 0, 1000, 800.25);
-    const QRect trace = OnScreen(*FSpectrum->WF);
-    const QImage shown = SettledScreen(trace);
+    const std::optional<QImage> shown = ScreenShowing(*FSpectrum, *FSpectrum->WF);
+    ASSERT_TRUE(shown) << "the screen shows the trace as the window paints it";
     SaveGrab(SettledScreen(WindowOnScreen(*FSpectrum)), TOVI_BUILD_DIR, "text-spectrum-grid");
     const auto lines = TFSpectrum::GridLines(form->Waterfall.ScaleVal, FSpectrum->GridHeight());
     ASSERT_GT(lines.size(), 10u);
     ASSERT_GT(lines.back().y, 45) << "no label under the buttons and read-outs at the top";
-    const TGridLabelsSeen seen = SeeGridLabels(shown, lines, *FSpectrum->Drawing()->Canvas->Font,
+    const TGridLabelsSeen seen = SeeGridLabels(*shown, lines, *FSpectrum->Drawing()->Canvas->Font,
                                                ColorToQRgb(TColor(12713983)));
     EXPECT_GT(seen.whole, 3);
     EXPECT_LT(seen.whole, int(lines.size())) << "the crowded lines leave labels out";
@@ -493,22 +551,9 @@ TEST_F(ReadableText, TheSpectrumGridLabels) {
 
 // ---- what the window says ----
 
-// The part of the screen that shows a control is what the window holds for it. A control
-// may reach past the window's inside (the spectrum ruler's last row does); what lies beyond is
-// the frame's.
+// The part of the screen that shows a control is what the window holds for it.
 void ExpectScreenShows(const TForm& window, const TControl& control) {
-    const std::function<QRect()> part = [&] { return OnScreen(control) & WindowOnScreen(window); };
-    const auto painted = [&] {
-        const QRect p = part();
-        return window.Picture().copy(
-            QRect(p.topLeft() - WindowOnScreen(window).topLeft(), p.size()));
-    };
-    const std::function<std::optional<bool>(const QImage&)> shows =
-        [&](const QImage& screen) -> std::optional<bool> {
-        if (screen == painted()) return true;
-        return std::nullopt;
-    };
-    EXPECT_TRUE(WaitForScreen(shows, part))
+    EXPECT_TRUE(ScreenShowing(window, control))
         << "the screen shows the control as the window paints it";
 }
 
