@@ -47,14 +47,6 @@ inline QRect InsideOnScreen(const TForm& form) {
     return QRect(form.Widget()->mapToGlobal(QPoint(0, 0)), form.Widget()->size());
 }
 
-// The form shows, the window manager has framed it, and the X server has the inside where Qt
-// has it (Qt learns of the frame before the server has moved the window into it).
-inline bool Framed(const TForm& form) {
-    const QWindow* window = form.Widget()->windowHandle();
-    return form.Widget()->isVisible() && window && !window->frameMargins().isNull() &&
-           InsideOnScreen(form).topLeft() == window->geometry().topLeft();
-}
-
 // Whether the X server itself has the form's window mapped and viewable (Qt learns of it only
 // when its events come).
 inline bool ViewableOnServer(const TForm& form) {
@@ -70,6 +62,15 @@ inline bool ViewableOnServer(const TForm& form) {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+// The form shows, the window manager has framed it, and the X server has the inside where Qt
+// has it (Qt learns of the frame before the server has moved the window into it).
+inline bool Framed(const TForm& form) {
+    const QWindow* window = form.Widget()->windowHandle();
+    return form.Widget()->isVisible() && window && !window->frameMargins().isNull() &&
+           InsideOnScreen(form).topLeft() == window->geometry().topLeft() &&
+           ViewableOnServer(form);
+}
+
 // Waits until the X server shows the form, framed by the window manager unless it has no frame
 // (a window shown again keeps its old frame margins before the window manager has mapped it).
 inline bool ShownOnScreen(const TForm& form) {
@@ -77,7 +78,7 @@ inline bool ShownOnScreen(const TForm& form) {
     return ServeUntil([&] {
         const QWindow* window = form.Widget()->windowHandle();
         return window && window->isExposed() && form.Widget()->isVisible() &&
-               ViewableOnServer(form) && (frameless || Framed(form));
+               (frameless ? ViewableOnServer(form) : Framed(form));
     });
 }
 
