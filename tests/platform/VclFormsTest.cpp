@@ -439,7 +439,7 @@ TEST(BorderStyles, TheBorderIconsChooseTheCaptionButtons) {
     }
 }
 
-// Counts the times a window is hidden: changing a shown window's flags re-creates it.
+// Counts the times a window is hidden.
 class HideCounter : public QObject {
 public:
     int Hides = 0;
@@ -468,22 +468,22 @@ TEST(WindowStates, MinimisingAndRestoringRunOnResizeWhoeverDoesIt) {
     EXPECT_EQ(seen, (std::vector<TWindowState>{wsMinimized, wsNormal, wsMinimized, wsNormal}));
 }
 
-TEST(FormStyles, StayOnTopIsAppliedOnceWhenSetAndNeverAgain) {
+TEST(FormStyles, StayOnTopReachesTheShownWindowWithoutTakingItDown) {
     TForm form(nullptr);
     form.Show();
     HideCounter counter;
     form.Widget()->installEventFilter(&counter);
     form.FormStyle = fsStayOnTop;
     EXPECT_TRUE(form.Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(form.Widget()->isVisible()) << "shown again after the change";
-    const int once = counter.Hides;
-    EXPECT_GE(once, 1) << "the first change did re-create the window";
+    EXPECT_TRUE(form.Widget()->windowHandle()->flags() & Qt::WindowStaysOnTopHint)
+        << "the window is told";
     for (int i = 0; i < 5; ++i)
         form.FormStyle = fsStayOnTop; // as an idle handler might
-    EXPECT_EQ(counter.Hides, once) << "setting the same style again touches nothing";
     form.FormStyle = fsNormal;
     EXPECT_FALSE(form.Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(form.Widget()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form.Widget()->isVisible());
+    EXPECT_EQ(counter.Hides, 0) << "a shown window stays up through every change";
     form.Widget()->removeEventFilter(&counter);
 }
 
