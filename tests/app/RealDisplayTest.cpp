@@ -3,10 +3,10 @@
 // a control's own surface. Leaves its screen grabs in the build folder (real-display-*.png).
 
 #include "support/RealDisplay.h"
-#include "support/ScreenGrabs.h"
-#include "support/WindowFrames.h"
 #include "support/MainWindowFixture.h"
+#include "support/ScreenGrabs.h"
 #include "support/WaitBounds.h"
+#include "support/WindowFrames.h"
 
 #include "LineTimes.h"
 
@@ -148,24 +148,35 @@ TEST_F(RealDisplay, ThePointerOnATraceReadsThatTracesFrequencyLevelAndTime) {
         }
         form->FormPaint(form);
 
-        // The user finds the trace on the screen and puts the pointer on it.
-        const QPoint origin = ClientOrigin(*form);
-        const int screenX = origin.x() + form->Gram->Left + c.column;
-        const std::function<std::optional<int>(const QImage&)> traceRow =
-            [&](const QImage& screen) -> std::optional<int> {
-            const int top = origin.y() + form->Gram->Top;
-            for (int y = top; y < top + H; ++y)
-                if (screen.pixel(screenX, y) == 0xFFFFFFFF &&
-                    screen.pixel(screenX, y - 1) != 0xFFFFFFFF)
-                    return y;
-            return std::nullopt;
-        };
-        const std::optional<int> screenY = WaitForScreen(traceRow);
-        ASSERT_TRUE(screenY) << "the trace never showed on the screen";
-        QCursor::setPos(screenX, *screenY);
-        ASSERT_EQ(QCursor::pos(), QPoint(screenX, *screenY)) << "the X server moved the pointer";
-        Application->ProcessMessages();
-        Application->DoIdle();
+        // The user sees the trace on the screen and puts the pointer on it. The window is
+        // looked for where the X server has it, once Qt knows that place too (a window manager
+        // on a busy machine may still move a window it has framed, and Qt hear of it late);
+        // were it moved while the pointer went there, or Qt read from an earlier place, the
+        // user points again.
+        for (int look = 0; look < 5; ++look) {
+            QPoint inside;
+            const std::function<std::optional<QPoint>(const QImage&)> trace =
+                [&](const QImage& screen) -> std::optional<QPoint> {
+                inside = InsideOnServer(*form);
+                if (inside != form->Widget()->mapToGlobal(QPoint(0, 0))) return std::nullopt;
+                // Where the window paints the trace; the screen may still show it where the
+                // window was painted before it was moved.
+                const QPoint at = ClientOrigin(*form) +
+                                  QPoint(form->Gram->Left + c.column, form->Gram->Top + c.row);
+                if (screen.pixel(at) == 0xFFFFFFFF && screen.pixel(at - QPoint(0, 1)) != 0xFFFFFFFF)
+                    return at;
+                return std::nullopt;
+            };
+            const std::optional<QPoint> point = WaitForScreen(trace);
+            ASSERT_TRUE(point) << "the trace never showed on the screen";
+            QCursor::setPos(*point);
+            ASSERT_EQ(QCursor::pos(), *point) << "the X server moved the pointer";
+            Application->ProcessMessages();
+            Application->DoIdle();
+            if (InsideOnServer(*form) == inside &&
+                form->Widget()->mapToGlobal(QPoint(0, 0)) == inside)
+                break;
+        }
 
         const int lineIndex = c.layout == 'H' ? W - 1 - c.column : c.row;
         const std::string time = c.layout == 'H'
