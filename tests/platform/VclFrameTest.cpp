@@ -15,12 +15,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
@@ -152,26 +148,17 @@ TEST_P(Frames, AFormDraggedByItsTitleBarTellsItsNewPlace) {
 // The window manager's account of a window's state (_NET_WM_STATE): whether it keeps the window
 // above the others.
 bool KeptAbove(const TForm& form) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11->connection();
-    const auto atom = [&](const char* name) {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection,
-                                  xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
-                                  nullptr),
-            &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    };
-    const xcb_atom_t state = atom("_NET_WM_STATE"), above = atom("_NET_WM_STATE_ABOVE");
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, xcb_window_t(form.Widget()->winId()),
-                                                state, XCB_ATOM_ATOM, 0, 32),
-                               nullptr),
-        &std::free);
-    if (!reply || reply->type != XCB_ATOM_ATOM) return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+    const auto x = OnServer(form);
+    if (!x) return false;
+    const xcb_atom_t above = XAtom(x->connection, "_NET_WM_STATE_ABOVE");
+    const auto states = XReply(xcb_get_property_reply(
+        x->connection,
+        xcb_get_property(x->connection, 0, x->window, XAtom(x->connection, "_NET_WM_STATE"),
+                         XCB_ATOM_ATOM, 0, 32),
+        nullptr));
+    if (!states || states->type != XCB_ATOM_ATOM) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+    const int count = xcb_get_property_value_length(states.get()) / int(sizeof(xcb_atom_t));
     return std::find(atoms, atoms + count, above) != atoms + count;
 }
 

@@ -47,18 +47,37 @@ inline QRect InsideOnScreen(const TForm& form) {
     return QRect(form.Widget()->mapToGlobal(QPoint(0, 0)), form.Widget()->size());
 }
 
-// Whether the X server itself has the form's window mapped and viewable (Qt learns of it only
-// when its events come).
-inline bool ViewableOnServer(const TForm& form) {
+// The X server's connection and the form's X window, asked directly where Qt may not know yet
+// (it learns of the server's changes only when their events come).
+struct TServerWindow {
+    xcb_connection_t* connection;
+    xcb_window_t window;
+};
+
+inline std::optional<TServerWindow> OnServer(const TForm& form) {
     const QWindow* window = form.Widget()->windowHandle();
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!window || !window->handle() || !x11) return false;
-    xcb_connection_t* connection = x11->connection();
-    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, xcb_window_t(window->winId())),
-            nullptr),
-        &std::free);
+    if (!window || !window->handle() || !x11) return std::nullopt;
+    return TServerWindow{x11->connection(), xcb_window_t(window->winId())};
+}
+
+// A reply of the X server, freed as xcb asks.
+template <class T> std::unique_ptr<T, decltype(&std::free)> XReply(T* reply) {
+    return {reply, &std::free};
+}
+
+inline xcb_atom_t XAtom(xcb_connection_t* connection, const char* name) {
+    const auto reply = XReply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Whether the X server has the form's window mapped and viewable.
+inline bool ViewableOnServer(const TForm& form) {
+    const auto x = OnServer(form);
+    if (!x) return false;
+    const auto attributes = XReply(xcb_get_window_attributes_reply(
+        x->connection, xcb_get_window_attributes(x->connection, x->window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
@@ -67,8 +86,7 @@ inline bool ViewableOnServer(const TForm& form) {
 inline bool Framed(const TForm& form) {
     const QWindow* window = form.Widget()->windowHandle();
     return form.Widget()->isVisible() && window && !window->frameMargins().isNull() &&
-           InsideOnScreen(form).topLeft() == window->geometry().topLeft() &&
-           ViewableOnServer(form);
+           InsideOnScreen(form).topLeft() == window->geometry().topLeft() && ViewableOnServer(form);
 }
 
 // Waits until the X server shows the form, framed by the window manager unless it has no frame
@@ -82,41 +100,26 @@ inline bool ShownOnScreen(const TForm& form) {
     });
 }
 
-// Where the X server has the form's inside at this moment (Qt learns of a move only when its
-// events come).
+// Where the X server has the form's inside at this moment.
 inline QPoint InsideOnServer(const TForm& form) {
-    const QWindow* window = form.Widget()->windowHandle();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!window || !window->handle() || !x11) return {};
-    xcb_connection_t* connection = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
-        xcb_translate_coordinates_reply(
-            connection,
-            xcb_translate_coordinates(connection, xcb_window_t(window->winId()), root, 0, 0),
-            nullptr),
-        &std::free);
+    const auto x = OnServer(form);
+    if (!x) return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x->connection)).data->root;
+    const auto place = XReply(xcb_translate_coordinates_reply(
+        x->connection, xcb_translate_coordinates(x->connection, x->window, root, 0, 0), nullptr));
     return place ? QPoint(place->dst_x, place->dst_y) : QPoint();
 }
 
 // Whether the window manager has put its mark on the form's window (WM_STATE): it does so when
 // it takes a window up, and takes the mark away last when it has let the window go.
 inline bool MarkedByWindowManager(const TForm& form) {
-    const QWindow* window = form.Widget()->windowHandle();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!window || !window->handle() || !x11) return false;
-    xcb_connection_t* connection = x11->connection();
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 8, "WM_STATE"), nullptr),
-        &std::free);
-    if (!atom) return false;
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> state(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, xcb_window_t(window->winId()),
-                                                atom->atom, atom->atom, 0, 1),
-                               nullptr),
-        &std::free);
-    return state && state->type == atom->atom;
+    const auto x = OnServer(form);
+    if (!x) return false;
+    const xcb_atom_t wmState = XAtom(x->connection, "WM_STATE");
+    const auto state = XReply(xcb_get_property_reply(
+        x->connection, xcb_get_property(x->connection, 0, x->window, wmState, wmState, 0, 1),
+        nullptr));
+    return state && state->type == wmState && wmState != XCB_ATOM_NONE;
 }
 
 // Waits until the window manager has let a hidden form go. A person shows a window again only
