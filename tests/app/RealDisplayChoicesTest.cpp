@@ -124,22 +124,39 @@ TEST_F(RealDisplayChoices, EachMenuSeparatorIsALineAcrossTheMenuAndNothingElse) 
             return std::nullopt;
         };
         ASSERT_TRUE(WaitForScreen(shown)) << "the menu never opened";
-        const QImage screen = SettledScreen();
+        // Each separator's fault on a grab of the screen (none where all is right), the rows
+        // across the menu inside its frame.
+        const auto faults = [&](const QImage& screen) {
+            std::vector<std::string> found;
+            const QRect inside = InsideBorder(screen, popup->geometry());
+            const QRgb ground = Ground(screen, inside);
+            for (int i = 0; i < menu->Count(); ++i) {
+                TMenuItem* item = menu->Items[i];
+                if (item->Caption() != "-" || !item->Visible()) continue;
+                const QRect action = popup->actionGeometry(item->Action());
+                const QRect row(inside.left(), popup->geometry().top() + action.top(),
+                                inside.width(), action.height());
+                const std::string fault =
+                    action.isEmpty() ? "it has no place" : SeparatorFault(screen, row, ground);
+                if (!fault.empty())
+                    found.push_back("the separator at item " + std::to_string(i) + ": " + fault);
+            }
+            return found;
+        };
+        // A menu just opened may not be painted yet: the screen is read once it shows every
+        // separator right, or as it shows after the wait's bound.
+        const std::function<std::optional<QImage>(const QImage&)> right =
+            [&](const QImage& screen) -> std::optional<QImage> {
+            if (faults(screen).empty()) return screen;
+            return std::nullopt;
+        };
+        const QImage screen = WaitForScreen(right).value_or(SettledScreen());
         SaveGrab(screen.copy(popup->geometry()), TOVI_BUILD_DIR, "menu-" + name);
-        const QRect inside = InsideBorder(screen, popup->geometry());
-        const QRgb ground = Ground(screen, inside);
+        for (const std::string& fault : faults(screen))
+            ADD_FAILURE() << fault;
         int separators = 0;
-        for (int i = 0; i < menu->Count(); ++i) {
-            TMenuItem* item = menu->Items[i];
-            if (item->Caption() != "-" || !item->Visible()) continue;
-            ++separators;
-            // The separator's rows across the menu, inside the menu's frame.
-            const QRect action = popup->actionGeometry(item->Action());
-            ASSERT_FALSE(action.isEmpty());
-            const QRect row(inside.left(), popup->geometry().top() + action.top(), inside.width(),
-                            action.height());
-            EXPECT_EQ(SeparatorFault(screen, row, ground), "") << "the separator at item " << i;
-        }
+        for (int i = 0; i < menu->Count(); ++i)
+            separators += menu->Items[i]->Caption() == "-" && menu->Items[i]->Visible();
         EXPECT_GT(separators, 0);
         popup->hide();
         Application->ProcessMessages();
