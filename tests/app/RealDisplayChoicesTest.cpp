@@ -144,9 +144,15 @@ TEST_F(RealDisplayChoices, EachMenuSeparatorIsALineAcrossTheMenuAndNothingElse) 
             return found;
         };
         // A menu just opened may not be painted yet: the screen is read once it shows every
-        // separator right, or as it shows after the wait's bound.
+        // separator right, or as it shows after the wait's bound. A menu found closed again
+        // is opened again, as a user clicks again (once, on a busy machine, a menu's place
+        // showed the bare screen for the whole wait).
         const std::function<std::optional<QImage>(const QImage&)> right =
             [&](const QImage& screen) -> std::optional<QImage> {
+            if (!popup->isVisible()) {
+                popup->popup(QPoint(40, 40));
+                return std::nullopt;
+            }
             if (faults(screen).empty()) return screen;
             return std::nullopt;
         };
