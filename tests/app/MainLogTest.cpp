@@ -311,10 +311,11 @@ TEST_F(MainLog, AWriteFailureWarnsAndTheProgramGoesOn) {
 }
 
 // Each case: what is typed into the dialog, whether OK ends it (and the values are stored),
-// and the box it shows.
+// and the box it shows. The file's name lies in a folder of the case's own (a file of that
+// name left by anything else would bring the question about an old log).
 struct DialogCase {
     const char* name;
-    const char* fileName;
+    const char* fileName; // in the case's folder, or empty
     const char* interval;
     bool accepted;
     const char* box;
@@ -324,13 +325,15 @@ class MainLogDialog : public MainLog, public ::testing::WithParamInterface<Dialo
 
 TEST_P(MainLogDialog, OkStoresOnlyValidValues) {
     const DialogCase& c = GetParam();
+    const TempFolder folder;
+    const std::string fileName = *c.fileName ? folder / c.fileName : std::string();
     MakeCounting();
     const std::string before = form->LogFileName;
     form->LogFileIntv = 10;
     bool openAfterOk = false;
     modal.Then(std::vector<ModalScript::Action>{
         [&](TForm&) {
-            FileLogSetupDlg->FName->Text = c.fileName;
+            FileLogSetupDlg->FName->Text = fileName;
             FileLogSetupDlg->Intv->Text = c.interval;
             FileLogSetupDlg->OKBtn->Click();
         },
@@ -349,7 +352,7 @@ TEST_P(MainLogDialog, OkStoresOnlyValidValues) {
         EXPECT_TRUE(boxes.Shown().empty());
     }
     if (c.accepted) {
-        EXPECT_EQ(form->LogFileName, c.fileName);
+        EXPECT_EQ(form->LogFileName, fileName);
         EXPECT_EQ(form->LogFileIntv, std::stoi(c.interval));
         EXPECT_TRUE(form->LogSetup);
         ExpectLogMenu(true, true, false);
@@ -361,19 +364,19 @@ TEST_P(MainLogDialog, OkStoresOnlyValidValues) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MainLogDialog,
-    ::testing::Values(
-        DialogCase{"Zero", "/tmp/a.csv", "0", true, nullptr},
-        DialogCase{"Largest", "/tmp/a.csv", "9999", true, nullptr},
-        DialogCase{"TooLarge", "/tmp/a.csv", "10000", false, nullptr},
-        DialogCase{"Negative", "/tmp/a.csv", "-1", false, nullptr},
-        DialogCase{"EmptyName", "", "5", false, nullptr},
-        DialogCase{"EmptyInterval", "/tmp/a.csv", "", false, "The value entered is invalid..."},
-        DialogCase{"BeyondInt", "/tmp/a.csv", "99999999999", false,
-                   "The value entered is invalid..."},
-        DialogCase{"NotANumber", "/tmp/a.csv", "1a", false, "The value entered is invalid..."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MainLogDialog,
+                         ::testing::Values(DialogCase{"Zero", "a.csv", "0", true, nullptr},
+                                           DialogCase{"Largest", "a.csv", "9999", true, nullptr},
+                                           DialogCase{"TooLarge", "a.csv", "10000", false, nullptr},
+                                           DialogCase{"Negative", "a.csv", "-1", false, nullptr},
+                                           DialogCase{"EmptyName", "", "5", false, nullptr},
+                                           DialogCase{"EmptyInterval", "a.csv", "", false,
+                                                      "The value entered is invalid..."},
+                                           DialogCase{"BeyondInt", "a.csv", "99999999999", false,
+                                                      "The value entered is invalid..."},
+                                           DialogCase{"NotANumber", "a.csv", "1a", false,
+                                                      "The value entered is invalid..."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainLog, TheDialogShowsTheSettingsAndTakesOnlyDigitsInTheInterval) {
     MakeCounting();
