@@ -175,7 +175,7 @@ TEST_P(Frames, AShownFormPutOnTopAndBackStaysUp) {
         SCOPED_TRACE(onTop ? "put on top" : "put back among the others");
         {
             // A busy machine: the window manager comes to what was asked only later.
-            const TWindowManagerHeld busy(std::chrono::seconds(5));
+            const TWindowManagerHeld busy;
             form.FormStyle = style;
             EXPECT_TRUE(ViewableOnServer(form)) << "the window stays up";
         }

@@ -2,32 +2,20 @@
 // The tests that look at the windows on a real X display (xcb on an Xvfb of their own, made by
 // XcbTestMain.cpp before the application): why there is none, or empty when there is one.
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 
 const std::string& RealDisplayMissing();
 
 // Why the real display has no window manager (no frames), or empty when it has one.
 const std::string& WindowManagerMissing();
 
-// Holds the test display's window manager still (see TWindowManager::Hold) from its making
-// for the time given, or until it is destroyed if that comes first; the time runs on a thread
-// of its own, so the test's thread may wait for the window manager meanwhile.
+// Holds the test display's window manager still while it lives (see TWindowManager::Hold).
 class TWindowManagerHeld {
 public:
-    explicit TWindowManagerHeld(std::chrono::milliseconds time);
+    TWindowManagerHeld();
     ~TWindowManagerHeld();
     TWindowManagerHeld(const TWindowManagerHeld&) = delete;
     TWindowManagerHeld& operator=(const TWindowManagerHeld&) = delete;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool destroyed_ = false;
-    std::thread release_;
 };
 
 // Skips the test, saying why, where no real display could be had.

@@ -22,24 +22,12 @@ std::string noWindowManager;
 TWindowManager* windowManager = nullptr;
 } // namespace
 
-TWindowManagerHeld::TWindowManagerHeld(std::chrono::milliseconds time) {
-    if (!windowManager) return;
-    windowManager->Hold(true);
-    release_ = std::thread([this, time] {
-        std::unique_lock lock(mutex_);
-        ended_.wait_for(lock, time, [this] { return destroyed_; });
-        windowManager->Hold(false);
-    });
+TWindowManagerHeld::TWindowManagerHeld() {
+    if (windowManager) windowManager->Hold(true);
 }
 
 TWindowManagerHeld::~TWindowManagerHeld() {
-    if (!release_.joinable()) return;
-    {
-        const std::lock_guard lock(mutex_);
-        destroyed_ = true;
-    }
-    ended_.notify_one();
-    release_.join();
+    if (windowManager) windowManager->Hold(false);
 }
 
 const std::string& RealDisplayMissing() {
@@ -59,8 +47,9 @@ int main(int argc, char** argv) {
         setenv("DISPLAY", display.Name().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         manager = std::make_unique<TWindowManager>(display.Name());
-        if (manager->Available()) windowManager = manager.get();
-        if (!manager->Available()) {
+        if (manager->Available()) {
+            windowManager = manager.get();
+        } else {
             noWindowManager = "no window manager: " + manager->Missing();
             std::cerr << noWindowManager << "; the tests of window frames are skipped\n";
         }
