@@ -234,7 +234,7 @@ TEST_F(MainLog, TheLogMenuGoesThroughItsThreeStates) {
     form->StopAcquisition(false);
     EXPECT_FALSE(form->FileLogOn);
     ExpectLogMenu(true, true, false);
-    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectNoBox(boxes);
 }
 
 TEST_F(MainLog, AFileThatCannotBeCreatedIsReportedAndTheLogStaysOff) {
@@ -257,7 +257,7 @@ TEST_F(MainLog, ANamedPipeAtTheNameLeavesTheLogOffWithoutWaiting) {
     form->FileLogStart->Click();
     EXPECT_FALSE(form->FileLogOn);
     ExpectLogMenu(true, true, false);
-    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectNoBox(boxes);
 }
 
 TEST_F(MainLog, AWriteFailureWarnsAndTheProgramGoesOn) {
@@ -349,7 +349,7 @@ TEST_P(MainLogDialog, OkStoresOnlyValidValues) {
     if (c.box) {
         ExpectOneBox(boxes, c.box, "  Tovi V2", MB_OK | MB_ICONERROR, form->Handle());
     } else {
-        EXPECT_TRUE(boxes.Shown().empty());
+        ExpectNoBox(boxes);
     }
     if (c.accepted) {
         EXPECT_EQ(form->LogFileName, fileName);
@@ -569,7 +569,7 @@ TEST_P(MainLogSetting, PromptsAndErrors) {
     if (c.error) {
         ExpectOneBox(boxes, c.error, "Tovi V2", MB_OK | MB_ICONERROR, form->Handle());
     } else {
-        EXPECT_TRUE(boxes.Shown().empty());
+        ExpectNoBox(boxes);
     }
 }
 
@@ -642,7 +642,7 @@ TEST_F(MainLog, EachCommandDatagramDoesWhatItSays) {
     // Another address of this machine is heard too.
     Send("START", "127.0.0.2");
     EXPECT_EQ(window->StartStopClicks, 3);
-    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectNoBox(boxes);
 }
 
 // Commands that come while the program starts are kept for the end of the start-up, the last
@@ -741,7 +741,7 @@ TEST_F(MainLog, ABadOutputAddressWarnsOnceAndTheOutputStaysOff) {
     Send("UDPSTART");
     EXPECT_NE(form->UdpSender, nullptr);
     EXPECT_FALSE(form->StartUDPlog->Enabled());
-    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectNoBox(boxes);
 }
 
 TEST_F(MainLog, ABusyCommandPortWarnsOnceAndTheProgramGoesOn) {

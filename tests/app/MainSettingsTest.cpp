@@ -14,6 +14,7 @@
 #include "Spectr.h"
 #include "TScale.h"
 #include "ThdTimer.h"
+#include "support/ExpectBox.h"
 #include "support/MainWindowFixture.h"
 
 #include <gmock/gmock.h>
@@ -185,7 +186,7 @@ TEST_F(MainSettings, NoQuestionIsAskedDuringThePass) {
     form->ApplySettings();
     EXPECT_TRUE(form->Userchosensamplingrate1->Checked);
     EXPECT_TRUE(dialogs.Asked().empty());
-    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectNoBox(boxes);
 }
 
 TEST_F(MainSettings, ABandViewRefusedDuringAReplayLeavesBandViewAsInForce) {
@@ -306,7 +307,7 @@ TEST_F(MainSettings, SaveAsAfterTheDefaultsProposesAUsableName) {
     const auto asked = dialogs.Asked();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].value, "LastUsed");
-    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectNoBox(boxes);
     EXPECT_TRUE(Exists("ToviV2_LastUsed.ini"));
     EXPECT_FALSE(Exists("ToviV2_*.ini"));
     EXPECT_EQ(form->TMainFormState::SetName, "LastUsed");
@@ -414,7 +415,7 @@ TEST_F(MainSettings, ARightClickOnlyClosesTheList) {
     form->Configs->ItemIndex = 0;
     form->ConfigsMouseUp(form->Configs, mbRight, TShiftState() << ssCtrl, 0, 0);
     EXPECT_FALSE(form->Configs->Visible);
-    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectNoBox(boxes);
     EXPECT_TRUE(Exists("ToviV2_Old.ini"));
     EXPECT_EQ(form->TMainFormState::SetName, "LastUsed");
 }

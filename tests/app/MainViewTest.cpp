@@ -11,6 +11,7 @@
 #include "SoundPanel.h"
 #include "TScale.h"
 #include "WindowMouse.h"
+#include "support/ExpectBox.h"
 #include "support/MainWindowFixture.h"
 #include "support/TempFolder.h"
 
@@ -548,7 +549,7 @@ TEST_F(SoundPanel, StartsTheInstalledMixerWithoutWaiting) {
     while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(std::filesystem::exists(marker));
-    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectNoBox(boxes);
 }
 
 TEST_F(SoundPanel, NoMixerInstalledIsTold) {

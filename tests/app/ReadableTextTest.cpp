@@ -404,7 +404,9 @@ TEST_F(ReadableText, TheDialogs) {
         state.dialog->Hide();
         Application->ProcessMessages();
         // The next state may show the same dialog again.
-        if (WindowManagerMissing().empty()) ASSERT_TRUE(LetGoOnScreen(*state.dialog));
+        if (WindowManagerMissing().empty()) {
+            ASSERT_TRUE(LetGoOnScreen(*state.dialog));
+        }
     }
 }
 

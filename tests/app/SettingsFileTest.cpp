@@ -9,6 +9,7 @@
 #include "IniFiles.h"
 #include "SysUtils.h"
 
+#include "support/ExpectBox.h"
 #include "support/CommaLocale.h"
 #include "support/NamedPipe.h"
 #include "support/RecordingMainForm.h"
@@ -1049,7 +1050,7 @@ TEST_F(SettingsFiles, AFileThatLoadsCanAlwaysBeSavedAgain) {
         SCOPED_TRACE(save);
         MessageBoxScript boxes;
         ASSERT_TRUE(SaveSettingsSet(form, "LastUsed", windows)) << windows.WriteError;
-        EXPECT_TRUE(boxes.Shown().empty());
+        ExpectNoBox(boxes);
         const std::string saved = ReadText(File("LastUsed"));
         EXPECT_LE(saved.size(), TIniFile::MaxFileSize);
         EXPECT_GT(saved.size(), TIniFile::MaxFileSize - 200) << "as much kept as fits";

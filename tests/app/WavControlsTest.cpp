@@ -6,6 +6,7 @@
 #include "WavNames.h"
 #include "WavTestSupport.h"
 #include "signal/WavFiles.h"
+#include "support/ExpectBox.h"
 #include "support/MainWindowFixture.h"
 
 #include <QTimer>
@@ -356,7 +357,7 @@ TEST_P(SynchronisedSaving, EachFileTakesTheNameOfTheCaptureThatBeganIt) {
     }
     const int lastBlock = ReplayBlockCount;
     form->BStop->Click();
-    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectNoBox(boxes);
 
     std::vector<std::string> wavs;
     std::uint32_t recorded = 0;
@@ -452,7 +453,7 @@ TEST_F(WavControls, AReplayFileIsReadUnderItsWavName) {
         EXPECT_EQ(asked[0].defaultExt, "wav");
         EXPECT_EQ(asked[0].filter, "Wave File|*.wav");
         EXPECT_EQ(asked[0].initialDir, ".");
-        EXPECT_TRUE(boxes.Shown().empty());
+        ExpectNoBox(boxes);
 
         EXPECT_EQ(form->ReplayPath.str(), dir + "/" + c.opened);
         EXPECT_EQ(form->LastReplayPath, dir + "/" + c.opened);
@@ -667,7 +668,7 @@ TEST_F(WavControls, AFullSingleRecordingGoesOnInTheNextNumberedFile) {
     }
     EXPECT_GE(files, 3);
     EXPECT_GE(total, 60u * 1024);
-    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectNoBox(boxes);
 }
 
 TEST_F(WavControls, AFullSynchronisedRecordingEndsTheSynchronisedSavingWithAWarning) {
