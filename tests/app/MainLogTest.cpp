@@ -83,12 +83,6 @@ private:
     bool bound_ = false;
 };
 
-// A port nobody holds now: the system's choice for a socket closed at once.
-int FreePort() {
-    TestSocket probe;
-    return probe.Port();
-}
-
 // The window with its acquisition switch counted instead of a sound device behind it.
 class CountingWindow : public TMainForm {
 public:
@@ -104,9 +98,10 @@ class MainLog : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        TMainForm::ListenerPortOverride = -1; // the port of the settings, chosen per case
-        commandPort = FreePort();
-        WriteSettings(commandPort);
+        // The listener binds a port the system chooses (the fixture's override), so that no
+        // other process can take it between a choice and the bind; the settings' port is the
+        // default one and is not bound.
+        WriteSettings(8765);
     }
     void TearDown() override {
         if (form) form->StopUDPlogClick(form);
@@ -143,11 +138,13 @@ protected:
             read(s, data, peer);
             ++reads;
         };
-        // The listener takes its handler when it is bound: bound again with the counting one.
+        // The listener takes its handler when it is bound: bound again with the counting one
+        // (to a port the system chooses again, unless the settings' port is bound).
         if (form->IdUDPServer1->Active()) {
             form->IdUDPServer1->Active = false;
             form->IdUDPServer1->Active = true;
         }
+        commandPort = form->IdUDPServer1->BoundPort();
     }
 
     // Turns the event loop until the condition holds or the bound (longer in a sanitizer
@@ -604,11 +601,35 @@ TEST_F(MainLog, AfterANamedSetTheSettingCommandsOnlyCheckTheStoredValues) {
 
 // ---- the command listener ----
 
+// The listener binds the port the settings name. That port is one the system gave a probe
+// a moment before; another process may take it before the window binds it (the window then
+// warns and goes on without commands, as the busy-port case shows), and another port is
+// tried.
+TEST_F(MainLog, TheListenerBindsThePortOfTheSettings) {
+    TMainForm::ListenerPortOverride = -1;
+    for (int attempt = 0;; ++attempt) {
+        const int port = TestSocket().Port();
+        WriteSettings(port);
+        Make();
+        ASSERT_NE(form->IdUDPServer1, nullptr);
+        if (form->IdUDPServer1->Active()) {
+            EXPECT_EQ(form->IdUDPServer1->BoundPort(), port);
+            EXPECT_EQ(form->IdUDPServer1->BufferSize, 16384);
+            ExpectNoBox(boxes);
+            break;
+        }
+        ASSERT_LT(attempt, 20) << "the port was taken each time; the last box:"
+                              << BoxTexts(boxes.Shown());
+        form->EndWorkers();
+        delete form;
+        form = nullptr;
+        boxes.Clear();
+    }
+}
+
 TEST_F(MainLog, EachCommandDatagramDoesWhatItSays) {
     MakeCounting();
     ASSERT_TRUE(form->IdUDPServer1 && form->IdUDPServer1->Active());
-    EXPECT_EQ(form->IdUDPServer1->BoundPort(), commandPort);
-    EXPECT_EQ(form->IdUDPServer1->BufferSize, 16384);
 
     // START only starts; STOP only stops.
     Send(" start\r\n");
@@ -745,6 +766,7 @@ TEST_F(MainLog, ABadOutputAddressWarnsOnceAndTheOutputStaysOff) {
 }
 
 TEST_F(MainLog, ABusyCommandPortWarnsOnceAndTheProgramGoesOn) {
+    TMainForm::ListenerPortOverride = -1;
     TestSocket holder("0.0.0.0");
     ASSERT_TRUE(holder.Bound());
     // The port's number beyond 16 bits: the listener binds the low bits, which are held.
