@@ -9,7 +9,8 @@ const std::string& RealDisplayMissing();
 // Why the real display has no window manager (no frames), or empty when it has one.
 const std::string& WindowManagerMissing();
 
-// Holds the test display's window manager still while it lives (see TWindowManager::Hold).
+// Holds the test display's window manager back while it lives, as a busy machine does: what it
+// asks of the X server is done only afterwards, in the order it asked.
 class TWindowManagerHeld {
 public:
     TWindowManagerHeld();

@@ -3,7 +3,6 @@
 #include "ProcessGroup.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -63,10 +62,6 @@ TWindowManager::~TWindowManager() {
     if (folder_.empty()) return;
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
-}
-
-void TWindowManager::Hold(bool held) {
-    if (manager_ > 0) ::kill(-manager_, held ? SIGSTOP : SIGCONT);
 }
 
 std::string TWindowManager::Log() const {

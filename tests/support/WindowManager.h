@@ -19,9 +19,6 @@ public:
     TWindowManager& operator=(const TWindowManager&) = delete;
 
     bool Available() const { return manager_ > 0; }
-    // Stops the window manager where it is, as a busy machine holds it back, or lets it go on:
-    // what clients asked of it meanwhile it takes when it goes on, in the order they asked.
-    void Hold(bool held);
     const std::string& Missing() const { return missing_; }
     std::string Log() const;
 

@@ -9,7 +9,9 @@
 #include "WindowManager.h"
 #include "XvfbDisplay.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -22,12 +24,30 @@ std::string noWindowManager;
 TWindowManager* windowManager = nullptr;
 } // namespace
 
+namespace {
+xcb_connection_t* ServerConnection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return windowManager && x11 ? x11->connection() : nullptr;
+}
+} // namespace
+
+// The test takes the X server for itself (a server grab): the window manager still hears what
+// happens, but what it asks of the server waits until the grab ends, while the test's requests
+// (and Qt's for it) go on. A stopped window manager would do the same, but one stopped inside a
+// grab of its own would leave the server answering nobody.
 TWindowManagerHeld::TWindowManagerHeld() {
-    if (windowManager) windowManager->Hold(true);
+    if (xcb_connection_t* connection = ServerConnection()) {
+        xcb_grab_server(connection);
+        // A round trip: the grab is in force when this returns.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
 }
 
 TWindowManagerHeld::~TWindowManagerHeld() {
-    if (windowManager) windowManager->Hold(false);
+    if (xcb_connection_t* connection = ServerConnection()) {
+        xcb_ungrab_server(connection);
+        xcb_flush(connection);
+    }
 }
 
 const std::string& RealDisplayMissing() {
