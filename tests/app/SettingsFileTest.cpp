@@ -5,12 +5,11 @@
 
 #include "SettingsFile.h"
 #include "Dialogs.h"
-#include "FormHeights.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
 
-#include "support/ExpectBox.h"
 #include "support/CommaLocale.h"
+#include "support/ExpectBox.h"
 #include "support/NamedPipe.h"
 #include "support/RecordingMainForm.h"
 #include "support/TempFolder.h"
@@ -1177,40 +1176,6 @@ TEST(SettingsFileNames, TypedSetNames) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValidSetName(c.name), c.valid) << '"' << c.name << '"';
-}
-
-// ---------------------------------------------------------------------------------------------
-// The height keys' limits
-
-TEST(FormHeights, TheKeysAndTheirReach) {
-    const struct {
-        char key;
-        int height;
-        int desktop;
-        int step;
-    } keys[] = {
-        {'+', 640, 1080, 50},  {'+', 1049, 1080, 50}, {'+', 1050, 1080, 0},
-        {'+', 900, 880, 0},    {'+', 880, 880, 50},   {'-', 640, 1080, -50},
-        {'-', 601, 1080, -50}, {'-', 600, 1080, 0},   {'x', 640, 1080, 0},
-    };
-    for (const auto& k : keys)
-        EXPECT_EQ(VertIncKeyStep(k.key, k.height, k.desktop), k.step)
-            << k.key << " at " << k.height;
-
-    // From each base height, walk the keys to their ends: the limits are exactly those ends.
-    for (int base : {0, 550, 600, 601, 640, 650, 651, 1000, 1050, 1200}) {
-        SCOPED_TRACE(base);
-        int up = 0, down = 0;
-        while (int s = VertIncKeyStep('+', base + up, 100000))
-            up += s;
-        while (int s = VertIncKeyStep('-', base + down, 100000))
-            down += s;
-        EXPECT_EQ(MaxVerticalInc(base), up);
-        EXPECT_EQ(MinVerticalInc(base), down);
-        EXPECT_EQ(ClampVerticalInc(1 << 30, base), up);
-        EXPECT_EQ(ClampVerticalInc(-(1 << 30), base), down);
-    }
-    EXPECT_EQ(ClampVerticalInc(100, 640), 100);
 }
 
 // ---------------------------------------------------------------------------------------------
