@@ -54,11 +54,17 @@ struct TServerWindow {
     xcb_window_t window;
 };
 
+// The application's connection to the X server, or null where it runs on no X server.
+inline xcb_connection_t* ServerConnection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 inline std::optional<TServerWindow> OnServer(const TForm& form) {
     const QWindow* window = form.Widget()->windowHandle();
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!window || !window->handle() || !x11) return std::nullopt;
-    return TServerWindow{x11->connection(), xcb_window_t(window->winId())};
+    xcb_connection_t* connection = ServerConnection();
+    if (!window || !window->handle() || !connection) return std::nullopt;
+    return TServerWindow{connection, xcb_window_t(window->winId())};
 }
 
 // A reply of the X server, freed as xcb asks.

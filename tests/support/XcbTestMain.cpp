@@ -6,10 +6,10 @@
 #include "Forms.h"
 #include "RealDisplay.h"
 #include "RuntimeFolder.h"
+#include "WindowFrames.h"
 #include "WindowManager.h"
 #include "XvfbDisplay.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -24,18 +24,12 @@ std::string noWindowManager;
 TWindowManager* windowManager = nullptr;
 } // namespace
 
-namespace {
-xcb_connection_t* ServerConnection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return windowManager && x11 ? x11->connection() : nullptr;
-}
-} // namespace
-
 // The test takes the X server for itself (a server grab): the window manager still hears what
 // happens, but what it asks of the server waits until the grab ends, while the test's requests
 // (and Qt's for it) go on. A stopped window manager would do the same, but one stopped inside a
 // grab of its own would leave the server answering nobody.
 TWindowManagerHeld::TWindowManagerHeld() {
+    if (!windowManager) return;
     if (xcb_connection_t* connection = ServerConnection()) {
         xcb_grab_server(connection);
         // A round trip: the grab is in force when this returns.
@@ -44,6 +38,7 @@ TWindowManagerHeld::TWindowManagerHeld() {
 }
 
 TWindowManagerHeld::~TWindowManagerHeld() {
+    if (!windowManager) return;
     if (xcb_connection_t* connection = ServerConnection()) {
         xcb_ungrab_server(connection);
         xcb_flush(connection);
