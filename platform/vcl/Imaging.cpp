@@ -46,6 +46,23 @@ std::string FollowLinks(const std::string& path) {
     ThrowWriteError(path, ELOOP);
 }
 
+// A picture replaces only a regular file: a device node or a named pipe at the name (or at the
+// end of its links) is left as it is, where renaming over it would put a picture in place of a
+// device. The name is only looked at, never opened, so that a pipe cannot hold the write up.
+void RefuseUnlessRegular(const std::string& path, const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return;
+    if (S_ISDIR(st.st_mode)) ThrowWriteError(path, EISDIR);
+    const char* kind = S_ISCHR(st.st_mode)    ? "a character device"
+                       : S_ISBLK(st.st_mode)  ? "a block device"
+                       : S_ISFIFO(st.st_mode) ? "a named pipe"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                                              : "a special file";
+    const std::string what = target == path ? std::string("it is ") + kind
+                                            : "its link leads to \"" + target + "\", " + kind;
+    throw EWriteError("Cannot write the file \"" + path + "\": " + what + ", not a regular file");
+}
+
 // Removes the temporary file unless it has been renamed into place.
 class TemporaryFile {
 public:
@@ -111,7 +128,9 @@ private:
 } // namespace
 
 void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes) {
-    TemporaryFile file(path, FollowLinks(path));
+    const std::string target = FollowLinks(path);
+    RefuseUnlessRegular(path, target);
+    TemporaryFile file(path, target);
     file.Write(bytes);
     file.Commit();
 }

@@ -8,7 +8,9 @@
 // a web page) finds either the old picture or the new one. A failed write removes its temporary
 // file, leaves an existing file of the final name as it was and raises EWriteError naming the
 // path and the reason. Paths are used as given: no shell, no expansion of "~" or "$". A path that
-// is a symbolic link has the file it points to replaced, the link staying as it is.
+// is a symbolic link has the file it points to replaced, the link staying as it is. Only a
+// regular file is replaced: a folder, a device or a named pipe at the name or behind its links
+// stays as it is and the write fails (EWriteError), without waiting on the pipe.
 
 #include "Graphics.h"
 #include "Sets.h"

@@ -5,12 +5,16 @@
 #include "DeciPointFont.h"
 #include "support/GridLabels.h"
 #include "support/MainWindowFixture.h"
+#include "support/SpecialFiles.h"
 
 #include <gif_lib.h>
 
 #include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -423,6 +427,38 @@ TEST_F(SpectrumWindow, AGifThatCannotBeWrittenIsReportedAndLeavesNoFile) {
     dialogs.Cancel();
     FSpectrum->BGrab->Click();
     EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
+// The name chosen is a link to a named pipe or a device node: the picture is not written in its
+// place, and the box says what is there.
+TEST_F(SpectrumWindow, AGifNamedAfterAPipeOrDeviceLeavesItAsItIs) {
+    TempFolder folder{"tovi-spectrum"};
+    const std::string node = folder / "node.gif";
+    for (const TSpecialFile& special : SpecialFiles) {
+        SCOPED_TRACE(special.Name);
+        if (!special.Make(node)) {
+            std::printf("%s not tried: %s\n", special.Name, std::strerror(errno));
+            continue;
+        }
+        fs::create_symlink("node.gif", folder / "spec.gif");
+        const TNodeAt before(node);
+        const std::size_t shown = boxes.Shown().size();
+        DialogScript dialogs;
+        dialogs.Accept(folder / "spec.gif");
+        FSpectrum->BGrab->Click();
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        const std::string text = boxes.Shown().back().text;
+        EXPECT_NE(text.find(std::string(special.Name) + ", not a regular file"), std::string::npos)
+            << text;
+        EXPECT_TRUE(TNodeAt(node) == before) << "replaced by the picture";
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"node.gif", "spec.gif"}));
+        fs::remove(node);
+        fs::remove(folder / "spec.gif");
+    }
 }
 
 TEST(DeciPointFont, EightPointsAreElevenPixelsHigh) {

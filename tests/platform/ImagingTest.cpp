@@ -3,6 +3,7 @@
 // replaced whole or not at all.
 
 #include "Imaging.h"
+#include "support/SpecialFiles.h"
 #include "support/WindowPicture.h"
 
 #include <gif_lib.h>
@@ -20,6 +21,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -850,6 +852,50 @@ TEST(Files, ALinkedNameHasItsTargetReplacedAndStaysALink) {
     for (const auto& e : fs::directory_iterator(folder.Path() / "www"))
         www.insert(e.path().filename().string());
     EXPECT_EQ(www, (std::set<std::string>{"relative.bmp", "absolute.bmp", "not yet.bmp"}));
+}
+
+// A picture renamed over a device node would put a file where the device was (as root, over
+// /dev/null); one opened for writing could wait on a pipe for ever. Neither is touched, whether
+// it is at the name or behind the name's links, and the failure says what is there.
+TEST(Files, ADeviceOrPipeAtTheNameOrBehindItsLinksIsLeftAsItIs) {
+    const auto picture = BitmapOf(FewColourPicture(6, 4, 5));
+    for (const TSpecialFile& special : SpecialFiles) {
+        SCOPED_TRACE(special.Name);
+        Folder folder;
+        const std::string node = folder / "node.png";
+        if (!special.Make(node)) {
+            std::printf("%s not tried: %s\n", special.Name, std::strerror(errno));
+            continue;
+        }
+        fs::create_symlink("node.png", folder / "link.png");
+        fs::create_symlink(node, folder / "absolute.png");
+        fs::create_symlink("link.png", folder / "chain.png");
+        const TNodeAt before(node);
+        for (const char* name : {"node.png", "link.png", "absolute.png", "chain.png"}) {
+            SCOPED_TRACE(name);
+            std::string error;
+            try {
+                Save(Format::Png, *picture, folder / name);
+            } catch (const EWriteError& e) {
+                error = e.what();
+            }
+            EXPECT_NE(error.find("\"" + folder / name + "\""), std::string::npos) << error;
+            EXPECT_NE(error.find(std::string(special.Name) + ", not a regular file"),
+                      std::string::npos)
+                << error;
+            if (std::string(name) != "node.png") {
+                EXPECT_NE(error.find("its link leads to \"" + node + "\""), std::string::npos)
+                    << error;
+            }
+            EXPECT_TRUE(TNodeAt(node) == before) << "the node was replaced";
+        }
+        EXPECT_EQ(fs::read_symlink(folder / "link.png"), "node.png");
+        EXPECT_EQ(fs::read_symlink(folder / "absolute.png"), node);
+        EXPECT_EQ(fs::read_symlink(folder / "chain.png"), "link.png");
+        EXPECT_EQ(folder.Listing(),
+                  (std::set<std::string>{"node.png", "link.png", "absolute.png", "chain.png"}))
+            << "a temporary file was left";
+    }
 }
 
 TEST(Files, ANameOfTheLongestLengthWorks) {

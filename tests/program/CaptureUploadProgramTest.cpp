@@ -7,6 +7,7 @@
 #include "FtpServer.h"
 #include "ProgramRun.h"
 #include "SoundRig.h"
+#include "SpecialFiles.h"
 #include "WaitBounds.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,12 @@
 
 #include <QImage>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -160,6 +163,90 @@ TEST(ProgramGrabber, CapturesAndUploadsPicturesOfItsWaterfall) {
     ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "the program did not end after SIGTERM";
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive());
+}
+
+// The locked capture name is a link, as a user makes one to publish the picture elsewhere.
+// While the grabber captures every second, the test puts behind it a named pipe, then a device
+// node, then a regular file: the first two stay what they are, each with a warning; the file is
+// replaced by each capture, and the link stays.
+TEST(ProgramGrabber, ALockedNameLinkedToAPipeOrDeviceLeavesThemAsTheyAre) {
+    namespace fs = std::filesystem;
+    TSoundRig rig(TRigOptions{48000, {{InputA, ToneInNoise(800, 60)}}, {}, true});
+    ASSERT_EQ(Pa_Initialize(), paNoError);
+    const int device = DeviceIndex(InputA);
+    EndPortAudio();
+    ASSERT_GE(device, 0);
+
+    TProgramRun run(ProgramExecutable());
+    const fs::path www = run.Folder() / "www";
+    fs::create_directory(www);
+    std::vector<std::pair<const TSpecialFile*, fs::path>> nodes;
+    for (const TSpecialFile& special : SpecialFiles) {
+        const fs::path node = www / ("node" + std::to_string(nodes.size()));
+        if (special.Make(node))
+            nodes.emplace_back(&special, node);
+        else
+            std::printf("%s not tried: %s\n", special.Name, std::strerror(errno));
+    }
+    ASSERT_FALSE(nodes.empty());
+    std::vector<TNodeAt> made;
+    for (const auto& [special, node] : nodes)
+        made.emplace_back(node.string());
+
+    // The link is moved by renaming a new one over it, so the name is never free: the program
+    // would write a file of its own there.
+    const fs::path link = run.Folder() / "qrss.png";
+    const auto pointTo = [&](const fs::path& target) {
+        fs::create_symlink(target, run.Folder() / "next-link");
+        fs::rename(run.Folder() / "next-link", link);
+    };
+    pointTo(nodes.front().second);
+    std::ostringstream ini;
+    ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nAutoRun=1\nPortNumIn=0\n"
+        << "InCardNameW=" << InputA << "\nDevIdInvW=" << device << "\nIBoxIdW=0\n"
+        << "QRSMode=5\nSpeed=4\nFRange=0\nVMId=800\n"
+        << "CaptSet=1\nAutoCapt=1\nCaptInt=1\nImgType=2\nSeqLocked=1\n"
+        << "CaptFile=" << (run.Folder() / "qrss").string() << "\n";
+    run.WriteFile("ToviV2_LastUsed.ini", ini.str());
+    run.Start();
+
+    for (const auto& [special, node] : nodes) {
+        SCOPED_TRACE(special->Name);
+        pointTo(node);
+        const std::string refusal = std::string(special->Name) + ", not a regular file";
+        EXPECT_TRUE(WaitFor(
+            [&] { return run.ErrorOutput().find(refusal) != std::string::npos || !run.Running(); },
+            Scaled(30s)))
+            << "no warning\n"
+            << run.ErrorOutput();
+        ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    }
+    const fs::path picture = www / "picture.png";
+    pointTo(picture);
+    TNodeAt first(picture.string());
+    const bool replaced = WaitFor(
+        [&] {
+            if (first.Type == 0) first = TNodeAt(picture.string());
+            const TNodeAt now(picture.string());
+            return (first.Type != 0 && now.Inode != first.Inode) || !run.Running();
+        },
+        Scaled(30s));
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    EXPECT_TRUE(replaced) << "no two captures through the link to a file";
+    EXPECT_EQ(first.Type, S_IFREG);
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "the program did not end after SIGTERM";
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+
+    EXPECT_FALSE(QImage(QString::fromStdString(picture.string()), "PNG").isNull());
+    EXPECT_EQ(fs::read_symlink(link), picture);
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        EXPECT_TRUE(TNodeAt(nodes[k].second.string()) == made[k])
+            << nodes[k].first->Name << " replaced";
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(www))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names.size(), nodes.size() + 1) << "a temporary file was left";
 }
 
 } // namespace

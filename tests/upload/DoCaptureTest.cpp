@@ -6,11 +6,16 @@
 
 #include "Dialogs.h"
 #include "support/FtpServer.h"
+#include "support/SpecialFiles.h"
 
 #include <QImage>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -129,6 +134,58 @@ TEST_F(UploadRig, AFailedSaveWarnsOncePerKindAndCapturingGoesOn) {
     EXPECT_TRUE(std::filesystem::exists(folder / "missing/qrss0003.jpg"));
     Pump(20ms);
     EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+std::set<std::string> Listing(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The locked name is a link into a web server's folder. Behind it there is first a named pipe,
+// then a device node: neither is replaced, and each kind is warned of once. Once the link leads
+// to a file (or to nothing) again, every capture replaces that file and the link stays.
+TEST_F(UploadRig, ALinkToADeviceOrPipeIsLeftAsItIsAndALinkToAFileGoesOn) {
+    MessageBoxScript boxes;
+    std::filesystem::create_directory(folder / "www");
+    const std::string target = folder / "www/qrss.png";
+    std::filesystem::create_symlink(target, folder / "qrss.png");
+    StartCapture();
+    std::size_t kinds = 0;
+    for (const TSpecialFile& special : SpecialFiles) {
+        SCOPED_TRACE(special.Name);
+        if (!special.Make(target)) {
+            std::printf("%s not tried: %s\n", special.Name, std::strerror(errno));
+            continue;
+        }
+        const TNodeAt before(target);
+        for (unsigned seed : {1u, 2u})
+            ASSERT_TRUE(Capture(Job(folder / "qrss", 2, seed))) << "CaptureBusy stayed set";
+        EXPECT_TRUE(TNodeAt(target) == before) << "replaced by a picture";
+        ++kinds;
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Shown().size() >= kinds; }));
+        ASSERT_EQ(boxes.Shown().size(), kinds) << "one box for each kind";
+        const std::string text = boxes.Shown().back().text;
+        EXPECT_NE(text.find("The capture was not saved"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(special.Name) + ", not a regular file"), std::string::npos)
+            << text;
+        EXPECT_EQ(capture->FileName(), "") << "reported as saved";
+        EXPECT_EQ(Listing(folder / "www"), std::set<std::string>{"qrss.png"})
+            << "a temporary file was left";
+        std::filesystem::remove(target);
+    }
+
+    for (unsigned seed : {3u, 4u}) {
+        ASSERT_TRUE(Capture(Job(folder / "qrss", 2, seed)));
+        EXPECT_EQ(QImage(QString::fromStdString(target)).pixel(0, 0),
+                  TestPicture(160, 100, seed).Pixels[0]);
+    }
+    EXPECT_EQ(capture->FileName(), folder / "qrss.png");
+    EXPECT_EQ(std::filesystem::read_symlink(folder / "qrss.png"), target);
+    EXPECT_EQ(Listing(folder / "www"), std::set<std::string>{"qrss.png"});
+    CheckSynchronize(); // a box queued by a failure would be shown here
+    EXPECT_EQ(boxes.Shown().size(), kinds);
 }
 
 TEST_F(UploadRig, WithUploadDisabledNothingIsRequested) {
