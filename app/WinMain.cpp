@@ -69,7 +69,8 @@ struct TEndRequest {
 } // namespace
 
 int WinMain(int argc, char** argv) {
-    // First of all: from here on a signal asks the program to end instead of killing it.
+    // First of all: from here on a signal asks the program to end instead of killing it, and a
+    // file-size limit fails a write instead of killing it.
     CatchTerminationSignals();
     GiveLargeBlocksPagesOfTheirOwn();
     UseMeasuredFftPlans();

@@ -23,6 +23,10 @@ extern "C" void OnTerminationSignal(int) {
 } // namespace
 
 void CatchTerminationSignals() {
+    // A file-size limit (a service manager's LimitFSIZE=) would end the program at the write
+    // that crosses it; ignored, that write fails with EFBIG and each writer copes with it as
+    // with a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (signalPipe[0] >= 0) return;
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction action {};

@@ -237,6 +237,27 @@ INSTANTIATE_TEST_SUITE_P(ProgramWavRecording, ProgramRestart,
 
 // ---- a disk that fills up ----
 
+// Checks that every line of a CSV log is whole and the log ends with one; the number of lines.
+std::size_t ExpectWholeLogLines(const std::string& text) {
+    std::size_t start = 0, count = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = text.substr(start, end - start);
+        ++count;
+        // date ,time,start,bin width,points, levels...
+        const auto fields = std::count(line.begin(), line.end(), ',') + 1;
+        std::vector<std::string> head;
+        std::stringstream in(line);
+        for (std::string field; head.size() < 5 && std::getline(in, field, ',');)
+            head.push_back(field);
+        EXPECT_EQ(head.size(), 5u) << "line " << count << ": " << line.substr(0, 80);
+        if (head.size() == 5) {
+            EXPECT_EQ(fields, 5 + std::stol(head[4])) << "line " << count;
+        }
+    }
+    EXPECT_EQ(start, text.size()) << "the log ends with a whole line";
+    return count;
+}
+
 // The grabber's folder on a small disk of its own that fills up while it records in step with
 // its captures and logs a spectrum line every two seconds, and then has room again. Every WAV
 // file left states its own length, and every line of the log is whole: the log goes on after
@@ -293,22 +314,63 @@ TEST_F(ProgramWavRecording, ADiskThatFillsLeavesEveryWavFileAndLogLineWhole) {
     for (const auto& [name, file] : wavs)
         ExpectHeaderStatesItsData(file);
 
-    const std::string text = ReadTextFile(csv);
-    std::size_t start = 0, count = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        const std::string line = text.substr(start, end - start);
-        ++count;
-        // date ,time,start,bin width,points, levels...
-        const auto fields = std::count(line.begin(), line.end(), ',') + 1;
-        std::vector<std::string> head;
-        std::stringstream in(line);
-        for (std::string field; head.size() < 5 && std::getline(in, field, ',');)
-            head.push_back(field);
-        ASSERT_EQ(head.size(), 5u) << "line " << count << ": " << line.substr(0, 80);
-        EXPECT_EQ(fields, 5 + std::stol(head[4])) << "line " << count;
+    EXPECT_GT(ExpectWholeLogLines(ReadTextFile(csv)), std::size_t(linesWhenFull));
+}
+
+// ---- a file-size limit ----
+
+// The grabber under a service manager's file-size limit (LimitFSIZE=), which is a disk that is
+// full for each file as it reaches the limit: its captures (BMP, far larger than the limit), the
+// WAV file begun at a capture and the log each meet it in turn. The program runs on with the
+// warnings a full disk gives, leaves every file whole (no temporary file of a capture, each WAV
+// header stating its length, the log ending with a whole line), and SIGTERM ends it with its
+// settings saved.
+TEST_F(ProgramWavRecording, AFileSizeLimitFailsWritesAsAFullDiskDoesAndTheProgramRunsOn) {
+    TProgramRun run(ProgramExecutable());
+    const std::string csv = (run.Folder() / "tovilog.csv").string();
+    run.WriteFile("ToviV2_LastUsed.ini",
+                  Settings(device, true,
+                           SyncSettings((run.Folder() / "grab").string(), 1, true) +
+                               "LogSetup=1\nAutoStartLog=1\nLogFileIntv=1\nLogFileName=" + csv +
+                               "\n"));
+    // A WAV file takes 12,000 bytes a second, so it meets the limit before the next capture.
+    run.LimitFileSize(30000);
+    run.Start();
+
+    auto warned = [&](const char* text) {
+        return run.ErrorOutput().find(text) != std::string::npos;
+    };
+    const char* const warnings[] = {"The capture was not saved", "File too large",
+                                    "Errors occurred while writing WAV file",
+                                    "Error while writing the log file..."};
+    const bool all = WaitFor(
+        [&] {
+            return std::all_of(std::begin(warnings), std::end(warnings), warned) || !run.Running();
+        },
+        Scaled(90s));
+    ASSERT_TRUE(run.Running()) << "ended by signal " << run.TermSignal() << "\n"
+                               << run.ErrorOutput();
+    EXPECT_TRUE(all) << run.ErrorOutput();
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "the program did not end after SIGTERM";
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+
+    for (const auto& entry : fs::directory_iterator(run.Folder()))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path().filename() << " was left";
+    const auto wavs = WavFiles(run.Folder());
+    EXPECT_TRUE(wavs.contains("grab.wav"));
+    for (const auto& [name, file] : wavs) {
+        ExpectHeaderStatesItsData(file);
+        EXPECT_LE(file.size, 30000u) << name;
     }
-    EXPECT_EQ(start, text.size()) << "the log ends with a whole line";
-    EXPECT_GT(count, std::size_t(linesWhenFull));
+    EXPECT_GE(ExpectWholeLogLines(ReadTextFile(csv)), 1u);
+
+    // The settings the exit saved replace the file written for the start, which lacked most keys.
+    const fs::path settings = run.Folder() / "ToviV2_LastUsed.ini";
+    EXPECT_NE(run.ReadFile(settings.filename()).find("Utime="), std::string::npos)
+        << "\"LastUsed\" was not saved";
+    EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // ---- a replay on a real display ----

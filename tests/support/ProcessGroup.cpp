@@ -1,5 +1,6 @@
 #include "ProcessGroup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -32,6 +33,15 @@ pid_t StartProcessGroup(const std::vector<std::string>& args, const TChildOption
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
         if (options.InheritFd >= 0) ::fcntl(options.InheritFd, F_SETFD, 0);
+        if (options.FileSizeLimit != RLIM_INFINITY) {
+            struct sigaction byDefault {};
+            byDefault.sa_handler = SIG_DFL;
+            ::sigaction(SIGXFSZ, &byDefault, nullptr);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = std::min(options.FileSizeLimit, limit.rlim_max);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+        }
         const int log =
             ::open(options.LogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (log >= 0) ::dup2(log, 2);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct TChildOptions {
     int StdoutFd = -1;
     // A descriptor the child keeps (all others close at exec), as a lock it must hold too.
     int InheritFd = -1;
+    // The largest file the child may write (RLIMIT_FSIZE), as a service manager's LimitFSIZE=
+    // sets it: SIGXFSZ has its default action in the child, whatever the test does with it.
+    rlim_t FileSizeLimit = RLIM_INFINITY;
 };
 
 // Starts args[0] (a full path) with the arguments; throws std::runtime_error when fork fails.

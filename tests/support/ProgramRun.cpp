@@ -67,7 +67,9 @@ void TProgramRun::Start(const std::vector<std::string>& arguments,
         args.push_back(name + "=" + value);
     args.insert(args.end(), {executable_.string(), "-platform", "offscreen"});
     args.insert(args.end(), arguments.begin(), arguments.end());
-    pid_ = StartProcessGroup(args, TChildOptions{(folder_ / "stderr.txt").string()});
+    TChildOptions options{(folder_ / "stderr.txt").string()};
+    options.FileSizeLimit = fileSizeLimit_;
+    pid_ = StartProcessGroup(args, options);
 }
 
 bool TProgramRun::Running() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     // Starts the copy with the arguments, offscreen, with the extra environment given.
     void Start(const std::vector<std::string>& arguments = {},
                const std::map<std::string, std::string>& environment = {});
+    // The runs started from now on may write no file past this size (RLIMIT_FSIZE), and meet
+    // the limit with SIGXFSZ's default action, as under a service manager's LimitFSIZE=.
+    void LimitFileSize(rlim_t bytes) { fileSizeLimit_ = bytes; }
     pid_t Pid() const { return pid_; }
     bool Running();
     void Signal(int signal) const;
@@ -51,6 +55,7 @@ public:
 private:
     std::filesystem::path folder_;
     std::filesystem::path executable_;
+    rlim_t fileSizeLimit_ = RLIM_INFINITY;
     pid_t pid_ = -1;
     int status_ = -1;
     int termSignal_ = 0;
