@@ -205,12 +205,14 @@ void TMainForm::BExitClick(TObject*) {
     // Also a recording that a stop keeping its replay left open, when the restart failed; but
     // not one that a worker left behind may still write to.
     if (!WorkersLeftBehind()) EndRecording();
-    StopSound();
     FTPwait->Visible = false;
     FFT_Timer->Enabled = false;
     TickTimer->Enabled = false;
     WavReadTimer->Enabled = false;
     SaveSettings("LastUsed");
+    // The sound library's teardown last: whatever becomes of it, the settings and the files are
+    // safe by then.
+    StopSound();
     CaptureBitmap.reset();
     ExitDone = true;
     Application->Terminate();
