@@ -105,6 +105,10 @@ TEST_F(Program, WithoutItsDeviceAndNobodyToAskItEndsWithItsReason) {
         {"its card is gone", Settings(device + 40, "A card that is gone", true),
          "ToviV2: cannot start: the sound card \"A card that is gone\" is not there, and "
          "without a screen none can be chosen (the settings set \"LastUsed\" names it)\n"},
+        // Its number now belongs to another card, and no input bears its name.
+        {"its number is another card's", Settings(device, "A card that is gone", true),
+         "ToviV2: cannot start: the sound card \"A card that is gone\" is not there, and "
+         "without a screen none can be chosen (the settings set \"LastUsed\" names it)\n"},
         // Kept aside as ".invalid" and replaced by the defaults, which choose no card.
         {"its settings are invalid", "[GenParms]\nVersion=V1_000\nSanity_Level=5\n",
          "ToviV2: cannot start: no sound card is chosen, and without a screen none can be "
@@ -127,6 +131,37 @@ TEST_F(Program, WithoutItsDeviceAndNobodyToAskItEndsWithItsReason) {
             << said;
         EXPECT_FALSE(run.GroupAlive());
         EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini").find("Version=V2_056"), std::string::npos);
+    }
+}
+
+// Device numbers shift whenever another card is plugged in. Without a screen nobody can choose
+// the card again, so the one the settings name is taken by its name, and the program says so.
+TEST_F(Program, WithoutAScreenARenumberedCardIsTakenByItsName) {
+    StartRig();
+    ASSERT_EQ(device, 0) << "the rig's input is expected first";
+    for (const long long number : {2LL, 99LL, -3LL, 2147483647LL}) {
+        SCOPED_TRACE(number);
+        TProgramRun run(ProgramExecutable());
+        run.WriteFile("ToviV2_LastUsed.ini", Settings(int(number), InputA, true) + "PortNumIn=0\n");
+        run.Start();
+        ASSERT_TRUE(
+            WaitFor([&] { return run.Exists("ToviV2_Wine.ini") || !run.Running(); }, Scaled(30s)))
+            << run.ErrorOutput();
+        ASSERT_TRUE(run.Running()) << "the stream did not open: " << run.ErrorOutput();
+        EXPECT_NE(run.ErrorOutput().find("ToviV2: the sound card \"" + InputA +
+                                         "\" is device 0 now, not " + std::to_string(number) +
+                                         ": taken by its name\n"),
+                  std::string::npos)
+            << run.ErrorOutput();
+        EXPECT_EQ(run.ErrorOutput().find("answered Cancel"), std::string::npos)
+            << "the card question was still asked: " << run.ErrorOutput();
+
+        run.Signal(SIGTERM);
+        ASSERT_TRUE(run.WaitExit(Scaled(30s))) << "the program did not end after SIGTERM";
+        EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+        const std::string saved = run.ReadFile("ToviV2_LastUsed.ini");
+        EXPECT_NE(saved.find("DevIdInvW=0\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("InCardNameW=" + InputA + "\n"), std::string::npos) << saved;
     }
 }
 
