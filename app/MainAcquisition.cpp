@@ -169,6 +169,7 @@ void TMainForm::StartAcquisition() {
             fatal_PaError(started);
             return;
         }
+        InputWatch.Started(TSoundInputWatch::Clock::now());
         StreamStarted = 1;
     }
 
@@ -211,12 +212,10 @@ void TMainForm::StopAcquisition(bool endReplay) {
     std::unique_ptr<TThread> reader;
     if (replay) {
         reader = TellToEnd(GetBufferThread, GetBufferQuitEvent);
-    } else if (PaStream) {
-        auto* stream = static_cast<::PaStream*>(PaStream);
-        PaStream = nullptr; // StopPa at exit must find only a stream still open
-        Pa_StopStream(stream);
-        Pa_CloseStream(stream);
-        StreamStarted = 0;
+    } else {
+        // StopPa at exit must find only a stream still open. A failure to end it is not
+        // reported here: the stream is gone from the program either way.
+        static_cast<void>(EndStream());
     }
     std::unique_ptr<TThread> capture = TellToEnd(CaptureThread, CaptureQuitEvent);
     std::unique_ptr<TThread> que = TellToEnd(QueThread, QueQuitEvent);

@@ -51,6 +51,9 @@ void TMainForm::WavReadTimerTimer(TObject*) {
 
 void TMainForm::TickTimerTimer(TObject*) {
     if (Exiting) return;
+    // A card input that has stopped delivering ends the program, before anything is captured
+    // or logged of a waterfall that no longer moves.
+    if (WatchSoundInput(TSoundInputWatch::Clock::now())) return;
     ReadTime(SysTime, Utime);
     Clock = ClockFromSystemTime(SysTime);
     if (!ClockStarted) {

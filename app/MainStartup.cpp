@@ -15,7 +15,9 @@
 #include "SelWasapiCard.h"
 #include "SoundBuffers.h"
 #include "Spectr.h"
+#include "SysUtils.h"
 #include "UdpSender.h"
+#include "Wasapi.h"
 #include "ipps.h"
 
 #include <portaudio.h>
@@ -23,6 +25,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
@@ -159,16 +162,37 @@ void TMainForm::FirstIdleTurn() {
     // The saved device is gone or renamed: ask for another until one is confirmed. A dialog
     // left with Cancel, or one with no device to offer, ends the asking.
     std::string missing; // the card last found gone, as the settings or the dialog named it
+    // Nobody can answer the question: the card is looked for by its name instead, once (its
+    // number changes whenever another card is plugged in). How many inputs bear the name.
+    const bool nobodyToAsk = !HaveScreen() && !ModalScript::Active();
+    bool lookedByName = false;
+    int namesakes = 0;
     while (SettingsLoaded && InitPa() == -1) {
         missing = CardChoice.DeviceName;
+        if (nobodyToAsk && !lookedByName && !missing.empty()) {
+            lookedByName = true;
+            const int numbered = CardChoice.ChosenDevice;
+            namesakes = ChooseSoundCardByName(CardChoice,
+                                              ListInputDevices(TSelWasapiCardChoice::MaxListed));
+            if (namesakes == 1) {
+                std::fprintf(stderr,
+                             "ToviV2: the sound card \"%s\" is device %d now, not %d: taken by "
+                             "its name\n",
+                             missing.c_str(), CardChoice.ChosenDevice, numbered);
+                Pa_Terminate();
+                continue;
+            }
+        }
         const bool confirmed = SelSoundCardClick(this);
         Pa_Terminate();
         if (!confirmed) break;
     }
     if (!PaReady) {
         // A failure of PortAudio itself has given its own reason already, which is kept.
-        std::string reason = missing.empty()
-                                 ? "cannot start: no sound card is chosen"
+        std::string reason = missing.empty() ? "cannot start: no sound card is chosen"
+                             : namesakes > 1
+                                 ? SPrintf("cannot start: %d sound cards are named \"%s\"",
+                                           namesakes, missing.c_str())
                                  : "cannot start: the sound card \"" + missing + "\" is not there";
         reason += HaveScreen() ? ", and no other was chosen"
                                : ", and without a screen none can be chosen (the settings set "
@@ -205,12 +229,14 @@ void TMainForm::BExitClick(TObject*) {
     // Also a recording that a stop keeping its replay left open, when the restart failed; but
     // not one that a worker left behind may still write to.
     if (!WorkersLeftBehind()) EndRecording();
-    StopSound();
     FTPwait->Visible = false;
     FFT_Timer->Enabled = false;
     TickTimer->Enabled = false;
     WavReadTimer->Enabled = false;
     SaveSettings("LastUsed");
+    // The sound library's teardown last: whatever becomes of it, the settings and the files are
+    // safe by then.
+    StopSound();
     CaptureBitmap.reset();
     ExitDone = true;
     Application->Terminate();

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <stdexcept>
 
 TSelWasapiCardForm* SelWasapiCardForm = nullptr;
@@ -146,4 +147,22 @@ bool ChooseSoundCard(TMainFormState& form, TSelWasapiCardForm& dialog) {
     form.SharedModeForVirtualDevice();
     form.ShowMainCaption();
     return confirmed;
+}
+
+int ChooseSoundCardByName(TSelWasapiCardChoice& choice, const std::vector<TListedDevice>& listed) {
+    // As the dialog lists them: the first MaxListed.
+    const int count = std::min(static_cast<int>(listed.size()), TSelWasapiCardChoice::MaxListed);
+    int found = -1, namesakes = 0;
+    for (int position = 0; position < count; ++position) {
+        if (listed[position].Name != choice.DeviceName) continue;
+        found = position;
+        ++namesakes;
+    }
+    if (namesakes != 1) return namesakes;
+    choice.ClearListed();
+    for (int position = 0; position < count; ++position)
+        choice.AddListed(listed[position].Index);
+    choice.Select(found, listed[found].Name);
+    choice.Confirm();
+    return 1;
 }

@@ -8,9 +8,12 @@
 #include "Forms.h"
 #include "StdCtrls.h"
 
+#include <vector>
+
 class TFreeButton;
 class TMainFormState;
 class TSelWasapiCardChoice;
+struct TListedDevice;
 
 class TSelWasapiCardForm : public TForm {
 public:
@@ -44,3 +47,9 @@ extern TSelWasapiCardForm* SelWasapiCardForm;
 // the dialog ended with OK. Asked for while acquisition runs from a wait of another change,
 // which would refuse that stop, it asks nothing and returns false.
 bool ChooseSoundCard(TMainFormState& form, TSelWasapiCardForm& dialog);
+
+// The card the choice names, looked for by its name among the listed inputs, for when nobody
+// can answer the card question: a card is numbered anew whenever another one is plugged in.
+// Exactly one input of that name becomes the choice, as the dialog makes it (device, name and
+// list position, confirmed); otherwise the choice stays. Returns how many inputs bear the name.
+int ChooseSoundCardByName(TSelWasapiCardChoice& choice, const std::vector<TListedDevice>& listed);

@@ -87,34 +87,78 @@ int TMainFormState::StartPa() {
                    "Tovi V2", MB_OK | MB_ICONWARNING);
         return result;
     }
-    if (result != paNoError) {
-        fatal_PaError(result);
-        Pa_Terminate();
-    }
+    // After its failure PortAudio is not ended here: see TerminatePa.
+    if (result != paNoError) fatal_PaError(result);
     SaveSettings("Wine");
     return result;
 }
 
 void TMainFormState::StopPa() {
-    if (PaStream) {
-        // The stream is let go of before a failure is reported: the report closes the main
-        // window, whose exit sequence comes back here and must find no stream to close again.
-        ::PaStream* stream = PaStream;
-        PaStream = nullptr;
-        PaError failure = paNoError;
-        if (PaStreamCalls.IsStreamActive(stream) == 1) failure = PaStreamCalls.StopStream(stream);
-        // Closed also after a failed stop, so that PortAudio frees it; the first failure is the
-        // one reported.
-        const PaError closed = PaStreamCalls.CloseStream(stream);
-        if (failure == paNoError) failure = closed;
-        if (failure != paNoError) fatal_PaError(failure);
-    }
-    Pa_Terminate();
+    // The stream is let go of before a failure is reported: the report closes the main window,
+    // whose exit sequence comes back here and must find no stream to close again.
+    if (const PaError failure = EndStream(); failure != paNoError) fatal_PaError(failure);
+    TerminatePa();
     PaReady = false;
+}
+
+int TMainFormState::EndStream() {
+    if (!PaStream) return paNoError;
+    ::PaStream* stream = PaStream;
+    PaStream = nullptr;
+    if (StreamStarted == 1 &&
+        InputWatch.SilentFor(TSoundInputWatch::Clock::now()) >= TSoundInputWatch::DeadAtStopLimit)
+        PaFailed = true;
+    StreamStarted = 0;
+    PaError failure = paNoError;
+    if (PaStreamCalls.IsStreamActive(stream) == 1) failure = PaStreamCalls.AbortStream(stream);
+    // Closed also after a failed abort, so that PortAudio frees it; the first failure is the
+    // one reported.
+    const PaError closed = PaStreamCalls.CloseStream(stream);
+    return failure != paNoError ? failure : closed;
+}
+
+void TMainFormState::TerminatePa() {
+    // A failed PortAudio is left as it is: the program is ending, and the process's end frees
+    // what PortAudio holds, whereas its teardown may not come back (its JACK host API asserts
+    // when the JACK server it joined at initialisation has gone, which is also what silenced
+    // the input).
+    if (!PaFailed) Pa_Terminate();
+}
+
+PaError SoundInputFailure(PaError active, TSoundInputWatch::Clock::duration silence) {
+    if (active < 0) return active;
+    if (active == 0) return paStreamIsStopped;
+    return silence >= TSoundInputWatch::SilenceLimit ? paTimedOut : paNoError;
+}
+
+bool TMainFormState::WatchSoundInput(TSoundInputWatch::Clock::time_point now) {
+    // A start, stop or mode change under way opens, ends or restarts the stream itself, and a
+    // replay has no stream; at the end, or once a failure has been reported (which leaves
+    // PortAudio not ready), there is nothing more to watch.
+    if (!Running || !PaStream || StreamStarted != 1 || !ReplayPath.empty() || Exiting || !PaReady ||
+        TAcquisitionChange::InProgress(*this))
+        return false;
+    const TSoundInputWatch::Clock::duration silence = InputWatch.Look(now);
+    const PaError failure = SoundInputFailure(PaStreamCalls.IsStreamActive(PaStream), silence);
+    if (failure == paNoError) return false;
+    const std::string input = "the sound input \"" + CardChoice.DeviceName + "\" ";
+    const std::string what =
+        failure == paTimedOut
+            ? SPrintf("delivered nothing for %lld seconds",
+                      static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                 TSoundInputWatch::SilenceLimit)
+                                                 .count()))
+        : failure == paStreamIsStopped ? std::string("stopped")
+                                       : std::string("failed");
+    EndsOnFailure(ExitStatusFailure,
+                  input + what + SPrintf(" (PortAudio error: %s)", Pa_GetErrorText(failure)));
+    fatal_PaError(failure);
+    return true;
 }
 
 void TMainFormState::fatal_PaError(int code) {
     PaReady = false;
+    PaFailed = true;
     EndsOnFailure(ExitStatusFailure, SPrintf("PortAudio error: %s", Pa_GetErrorText(code)));
     MessageBox(MsgOwner,
                SPrintf("%s\n\nPortAudio error: %s\n\n\tTry to Restart Tovi", Pa_GetVersionText(),
@@ -126,8 +170,9 @@ void TMainFormState::fatal_PaError(int code) {
 
 int InputStreamCallback(const void* input, void*, unsigned long frameCount,
                         const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* userData) {
-    if (!PaReady) return paContinue;
     auto* form = static_cast<TMainFormState*>(userData);
+    form->InputWatch.BlockArrived(TSoundInputWatch::Clock::now());
+    if (!PaReady) return paContinue;
     const auto* samples = static_cast<const float*>(input);
     const int n = static_cast<int>(frameCount);
     {

@@ -5,12 +5,12 @@
 // The program takes sound from one PortAudio host API only, named here and nowhere else: the
 // card-choice dialog lists that host API's input devices and shows its name.
 
+#include "MainState.h"
+
 #include <portaudio.h>
 
 #include <string>
 #include <vector>
-
-class TMainFormState;
 
 inline constexpr PaHostApiTypeId SoundHostApi = paALSA;
 inline constexpr const char* SoundHostApiName = "ALSA"; // as PortAudio names it
@@ -36,14 +36,21 @@ std::vector<TListedDevice> ListInputDevices(int limit);
 // the lowest latency the device offers.
 PaStreamParameters InputStreamParameters(int device);
 
-// The stream calls of StopPa, through which a test can make stopping or closing fail (a real
-// device hardly ever refuses). Point them back at PortAudio's own when done.
+// The stream calls of EndStream and of the input's watch, through which a test can make ending
+// the stream fail or the stream stop by itself (a real device hardly ever does either). Point
+// them back at PortAudio's own when done.
 struct TPaStreamCalls {
     PaError (*IsStreamActive)(PaStream*) = Pa_IsStreamActive;
-    PaError (*StopStream)(PaStream*) = Pa_StopStream;
+    PaError (*AbortStream)(PaStream*) = Pa_AbortStream;
     PaError (*CloseStream)(PaStream*) = Pa_CloseStream;
 };
 extern TPaStreamCalls PaStreamCalls;
+
+// What a look at a running input finds, from PortAudio's answer whether the stream is active
+// and the silence watched: paNoError while it delivers; otherwise the PortAudio code whose
+// text tells what happened (paStreamIsStopped for a stream that stopped by itself, paTimedOut
+// for one that delivers nothing, or PortAudio's own error).
+PaError SoundInputFailure(PaError active, TSoundInputWatch::Clock::duration silence);
 
 // PortAudio calls it in its own thread for every block: puts the samples into the input FIFO
 // and wakes the processing thread. userData is the TMainFormState that opened the stream.

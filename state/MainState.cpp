@@ -3,6 +3,8 @@
 #include "Dialogs.h"
 #include "SysUtils.h"
 
+#include <algorithm>
+
 TMainFormState* MainForm = nullptr;
 
 int SpecSize = 16384;
@@ -42,6 +44,22 @@ std::atomic<int> ReplayedSamples{0};
 std::atomic<double> SmoothedLevel{0};
 HWND MsgOwner = nullptr;
 HWND SpectrumHandle = nullptr;
+
+void TSoundInputWatch::Started(Clock::time_point now) {
+    BlockArrived(now);
+    watchedSince_ = now;
+    lastLook_ = now;
+}
+
+TSoundInputWatch::Clock::duration TSoundInputWatch::SilentFor(Clock::time_point now) const {
+    return now - Clock::time_point(Clock::duration(lastBlock_.load(std::memory_order_relaxed)));
+}
+
+TSoundInputWatch::Clock::duration TSoundInputWatch::Look(Clock::time_point now) {
+    if (now - lastLook_ > LookGapLimit) watchedSince_ = now;
+    lastLook_ = now;
+    return std::min(SilentFor(now), now - watchedSince_);
+}
 
 TMainFormState::TMainFormState() {
     MainForm = this;

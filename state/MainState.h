@@ -11,6 +11,7 @@
 #include "Windows.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -53,6 +54,38 @@ public:
 private:
     mutable std::mutex mutex_;
     std::string text_;
+};
+
+// Watches a running sound input for blocks that stop coming (a sound server that died, a card
+// that was pulled out): PortAudio then goes on calling the stream active and delivers nothing.
+// The stream's callback notes each block; the GUI thread looks on its clock tick.
+class TSoundInputWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    // While acquiring, this long without a block is a failure of the sound input. Every mode
+    // gets a block each 512 samples, a hundredth of a second at the lowest card rate.
+    static constexpr Clock::duration SilenceLimit = std::chrono::seconds(10);
+    // Looks further apart than this mean the program itself was held (stopped by job control
+    // or a debugger): what the input did meanwhile is unknown, so the silence is counted again
+    // from that look, rather than blamed on the input.
+    static constexpr Clock::duration LookGapLimit = std::chrono::seconds(5);
+    // A stream that has delivered nothing for this long when it is stopped is taken for dead.
+    static constexpr Clock::duration DeadAtStopLimit = std::chrono::seconds(1);
+
+    // The stream has just been started.
+    void Started(Clock::time_point now);
+    // A block has arrived (the stream's callback, in PortAudio's thread).
+    void BlockArrived(Clock::time_point now) {
+        lastBlock_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+    }
+    // How long no block has arrived (since the start when none has).
+    Clock::duration SilentFor(Clock::time_point now) const;
+    // The GUI thread's look: how long it has itself watched the input deliver nothing.
+    Clock::duration Look(Clock::time_point now);
+
+private:
+    std::atomic<Clock::rep> lastBlock_{0};
+    Clock::time_point watchedSince_{}, lastLook_{};
 };
 
 class TMainFormState {
@@ -132,6 +165,11 @@ public:
     std::string RecordBase;
     PaStreamHandle* PaStream = nullptr;
     std::atomic<int> StreamStarted{0};
+    TSoundInputWatch InputWatch;
+    // PortAudio has failed: a fatal error, or an input stream that stopped delivering. Its own
+    // teardown is not run from then on (the process's end frees what it holds): in such a state
+    // it may not come back from it (PortAudio's JACK host API asserts once its server has gone).
+    bool PaFailed = false;
     double ProcessedRate = 48000;
     double BinWidth = 48000.0 / 16384;
     double DisplayStart = 0;
@@ -198,6 +236,18 @@ public:
     void StopPa();
     // Reports a PortAudio failure and ends the program.
     void fatal_PaError(int code);
+    // Ends the stream PaStream holds, if any: taken out of its field, aborted when active (an
+    // input has nothing to drain, and a stop would wait for a block that a dead input never
+    // delivers), then closed. A started stream that has delivered nothing for a while is
+    // noted as failed (PaFailed). Returns the first failure, for the caller to report or not.
+    int EndStream();
+    // Pa_Terminate, unless PortAudio has failed (PaFailed).
+    void TerminatePa();
+    // The clock tick's look at a running card input (not a replay, and not while a start, stop,
+    // mode change or the exit is under way): an input that PortAudio no longer calls active,
+    // or that has delivered nothing for SilenceLimit, is a failure of PortAudio and ends the
+    // program as fatal_PaError does. True when it did.
+    bool WatchSoundInput(TSoundInputWatch::Clock::time_point now);
 
     // ---- how the program ends ----
     // The program ends on a failure: a start that cannot go on, an error of the sound library,

@@ -191,6 +191,51 @@ TEST_F(SelWasapiCard, DefaultsChooseTheFirstEntryAndAShrunkListKeepsTheChoice) {
     EXPECT_EQ(form.CardChoice.DeviceName, InputB);
 }
 
+// Without anyone to ask, the card the settings name is looked for by its name: exactly one
+// input of that name becomes the choice as the dialog makes it; none, or several, change
+// nothing. Only what the dialog would list counts.
+TEST(ChooseSoundCardByName, TakesTheOneListedInputOfTheNameAsTheDialogWould) {
+    std::vector<TListedDevice> listed = {
+        {0, "Tovi demo beacon"}, {3, "USB Audio"}, {5, "Line In"}, {6, "Line In"}};
+    for (int i = 0; i < 64; ++i)
+        listed.push_back({10 + i, "Input " + std::to_string(i)});
+    struct Case {
+        const char* what;
+        std::string name;
+        int namesakes;
+        int device, position; // chosen afterwards
+    };
+    const Case cases[] = {
+        {"one namesake", "USB Audio", 1, 3, 1},
+        {"one namesake, first", "Tovi demo beacon", 1, 0, 0},
+        {"one namesake, last listed", "Input 59", 1, 69, 63},
+        {"none", "A card that is gone", 0, 2, 9},
+        {"a name differing in case", "usb audio", 0, 2, 9},
+        {"past the 64 the dialog lists", "Input 60", 0, 2, 9},
+        {"several", "Line In", 2, 2, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSelWasapiCardChoice choice;
+        choice.ChosenDevice = 2;
+        choice.DeviceName = c.name;
+        choice.ListPos = 9;
+        choice.Remember();
+        EXPECT_EQ(ChooseSoundCardByName(choice, listed), c.namesakes);
+        EXPECT_EQ(choice.ChosenDevice, c.device);
+        EXPECT_EQ(choice.DeviceName, c.name);
+        EXPECT_EQ(choice.ListPos, c.position);
+        // Confirmed: a Cancel of the next showing returns to it.
+        choice.Restore();
+        EXPECT_EQ(choice.ChosenDevice, c.device);
+        EXPECT_EQ(choice.ListPos, c.position);
+        if (c.namesakes == 1) {
+            EXPECT_EQ(choice.ListedCount, 64);
+            EXPECT_EQ(choice.DeviceMap[c.position], c.device);
+        }
+    }
+}
+
 TEST_F(SelWasapiCard, WithoutAudioDevicesItSaysSoAndCancels) {
     for (const bool portAudioUp : {false, true}) {
         SCOPED_TRACE(portAudioUp ? "no device at all" : "PortAudio not initialised");

@@ -5,6 +5,7 @@
 
 #include "ProcessGroup.h"
 #include "ProgramRun.h"
+#include "ProgramWavFiles.h"
 #include "SmallDisk.h"
 #include "SoundRig.h"
 #include "WaitBounds.h"
@@ -52,43 +53,6 @@ std::string Settings(int device, bool autoRun, const std::string& more) {
 std::string SyncSettings(const std::string& prefix, int imgType = 2, bool locked = false) {
     return "CaptSet=1\nAutoCapt=1\nAutoSync=1\nCaptInt=3\nImgType=" + std::to_string(imgType) +
            "\nSeqLocked=" + std::to_string(locked) + "\nCaptFile=" + prefix + "\n";
-}
-
-struct TWavFile {
-    std::string name;
-    std::uintmax_t size = 0;
-    std::uint32_t riff = 0, data = 0;
-    std::string bytes;
-};
-
-std::uint32_t LE32(const std::string& b, std::size_t at) {
-    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
-           std::uint32_t(std::uint8_t(b[at + 3])) << 24;
-}
-
-// The WAV files in the folder, by name.
-std::map<std::string, TWavFile> WavFiles(const fs::path& folder) {
-    std::map<std::string, TWavFile> files;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-        if (entry.path().extension() != ".wav") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        TWavFile file{entry.path().filename().string(), bytes.size(), 0, 0, bytes};
-        if (bytes.size() >= 44) {
-            file.riff = LE32(bytes, 4);
-            file.data = LE32(bytes, 40);
-        }
-        files[file.name] = file;
-    }
-    return files;
-}
-
-void ExpectHeaderStatesItsData(const TWavFile& file) {
-    SCOPED_TRACE(file.name);
-    EXPECT_EQ(file.riff, file.data + 36);
-    EXPECT_EQ(file.size, file.data + 44u);
 }
 
 class ProgramWavRecording : public ::testing::Test {

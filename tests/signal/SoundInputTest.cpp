@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -451,18 +452,19 @@ TEST_F(InputCallback, SkipsABlockWithoutSamplesOrWithoutBuffers) {
     EXPECT_EQ(Call(block), paContinue); // no FIFO to put into: nothing happens
 }
 
-// StopPa when PortAudio refuses to stop or close the stream: the fatal report closes the main
+// StopPa when PortAudio refuses to end or close the stream: the fatal report closes the main
 // window, and its exit sequence calls StopPa again before the first call has returned. The
 // stream is a stand-in behind the stream calls, which fail on their first use when told to.
 struct FakeStream {
     bool active = true;
+    PaError activeAnswer = 1; // what PortAudio says of an active stream
     bool failStop = false, failClose = false;
     int stops = 0, closes = 0;
 };
 FakeStream fakeStream;
 
 PaError FakeIsActive(PaStream*) {
-    return fakeStream.active && fakeStream.closes == 0 ? 1 : 0;
+    return fakeStream.active && fakeStream.closes == 0 ? fakeStream.activeAnswer : 0;
 }
 PaError FakeStop(PaStream*) {
     if (++fakeStream.stops == 1 && fakeStream.failStop) return paInternalError;
@@ -522,6 +524,237 @@ TEST_F(StopPaFailure, TheStreamIsClosedOnceAndTheFailureReportedOnce) {
         EXPECT_FALSE(PaReady);
         ExpectOneBox(boxes, fatalText, "Tovi V2", MB_OK | MB_ICONWARNING, MsgOwner);
         EXPECT_EQ(form.Calls(), (std::vector<std::string>{"ApplicationTerminate", "Close"}));
+    }
+}
+
+// The input's watch on its own clock: the silence since the last block, and the silence the
+// GUI thread has watched, which a look long after the one before (the program itself held)
+// starts counting again.
+TEST(SoundInputWatch, CountsTheSilenceSinceTheLastBlockAndOnlyWhatItWatched) {
+    using namespace std::chrono_literals;
+    const TSoundInputWatch::Clock::time_point t0{1000s};
+    TSoundInputWatch watch;
+    watch.Started(t0);
+    EXPECT_EQ(watch.SilentFor(t0 + 1s), 1s) << "the start counts as a block";
+    EXPECT_EQ(watch.Look(t0 + 1s), 1s);
+    EXPECT_EQ(watch.Look(t0 + 4s), 4s);
+    watch.BlockArrived(t0 + 4500ms);
+    EXPECT_EQ(watch.Look(t0 + 5s), 500ms);
+    EXPECT_EQ(watch.Look(t0 + 9s), 4500ms);
+    // Held for a minute: the input's silence meanwhile is not the watch's.
+    EXPECT_EQ(watch.SilentFor(t0 + 69s), 64500ms);
+    EXPECT_EQ(watch.Look(t0 + 69s), 0s);
+    EXPECT_EQ(watch.Look(t0 + 70s), 1s);
+    EXPECT_EQ(watch.Look(t0 + 74s), 5s) << "looks up to the gap limit apart count";
+    // A new start forgets the old silence.
+    watch.Started(t0 + 80s);
+    EXPECT_EQ(watch.Look(t0 + 81s), 1s);
+}
+
+TEST(SoundInputWatch, ANotActiveStreamOrTenSilentSecondsAreFailures) {
+    using namespace std::chrono_literals;
+    struct Case {
+        PaError active;
+        TSoundInputWatch::Clock::duration silence;
+        PaError failure;
+    };
+    for (const Case c :
+         {Case{1, 0s, paNoError}, Case{1, 9999ms, paNoError}, Case{1, 10s, paTimedOut},
+          Case{1, 60s, paTimedOut}, Case{0, 0s, paStreamIsStopped}, Case{0, 20s, paStreamIsStopped},
+          Case{paInternalError, 0s, paInternalError}}) {
+        SCOPED_TRACE(testing::Message() << c.active << " after " << c.silence.count());
+        EXPECT_EQ(SoundInputFailure(c.active, c.silence), c.failure);
+    }
+}
+
+// The clock tick's look at a running card input, with the stream a stand-in whose activity the
+// test sets and the watch on the test's clock (one look each second).
+class InputWatchdog : public ::testing::Test {
+protected:
+    static inline const std::string Card = "USB Audio CODEC";
+    void SetUp() override {
+        MsgOwner = FakeMainWindow();
+        PaStreamCalls = {FakeIsActive, FakeStop, FakeClose};
+        fakeStream = {};
+        static int streamStandIn;
+        form.PaStream = reinterpret_cast<PaStreamHandle*>(&streamStandIn);
+        form.StreamStarted = 1;
+        form.Running = true;
+        form.CardChoice.DeviceName = Card;
+        PaReady = true;
+        Exiting = false;
+        form.InputWatch.Started(t0);
+    }
+    void TearDown() override {
+        PaStreamCalls = TPaStreamCalls{};
+        form.PaStream = nullptr;
+        form.Running = false;
+        PaReady = false;
+        Exiting = false;
+    }
+    // Looks once a second for `seconds`; the second of the look that reported, or 0. With
+    // `blocks`, a block arrives before each look.
+    int SecondOfTheAlarm(int seconds, bool blocks = false) {
+        for (int k = 1; k <= seconds; ++k) {
+            const auto now = t0 + std::chrono::seconds(k);
+            if (blocks) form.InputWatch.BlockArrived(now - std::chrono::milliseconds(10));
+            if (form.WatchSoundInput(now)) return k;
+        }
+        return 0;
+    }
+    void ExpectTheReport(const std::string& errorText, const std::string& reason) {
+        ExpectOneBox(boxes,
+                     std::string(Pa_GetVersionText()) + "\n\nPortAudio error: " + errorText +
+                         "\n\n\tTry to Restart Tovi",
+                     "Tovi V2", MB_OK | MB_ICONWARNING, MsgOwner);
+        EXPECT_EQ(form.Calls(), (std::vector<std::string>{"ApplicationTerminate", "Close"}));
+        EXPECT_EQ(form.EndStatus(), ExitStatusFailure);
+        EXPECT_EQ(form.EndReason(), reason);
+        EXPECT_TRUE(form.PaFailed);
+        EXPECT_FALSE(PaReady);
+    }
+
+    const TSoundInputWatch::Clock::time_point t0{TSoundInputWatch::Clock::duration(0) +
+                                                 std::chrono::hours(1)};
+    TRecordingMainForm form;
+    MessageBoxScript boxes;
+};
+
+TEST_F(InputWatchdog, AnInputThatDeliversNothingForTenSecondsEndsTheProgramOnce) {
+    EXPECT_EQ(SecondOfTheAlarm(60), 10);
+    ExpectTheReport("Wait timed out", "the sound input \"" + Card +
+                                          "\" delivered nothing for 10 seconds (PortAudio "
+                                          "error: Wait timed out)");
+    // The exit takes a while (a box on a screen, the workers): the ticks it serves meanwhile
+    // report nothing more.
+    for (int k = 61; k < 90; ++k)
+        EXPECT_FALSE(form.WatchSoundInput(t0 + std::chrono::seconds(k)));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+// A stop (a mode change) that found the stream quiet for a moment keeps PortAudio's teardown
+// from running at the end; the stream it starts again is watched as any other.
+TEST_F(InputWatchdog, AStreamStartedAgainAfterAQuietStopIsWatchedToo) {
+    form.PaFailed = true;
+    EXPECT_EQ(SecondOfTheAlarm(60), 10);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+TEST_F(InputWatchdog, AStreamThatStoppedByItselfIsReportedAtTheFirstLook) {
+    fakeStream.active = false;
+    EXPECT_EQ(SecondOfTheAlarm(60), 1);
+    ExpectTheReport("Stream is stopped", "the sound input \"" + Card +
+                                             "\" stopped (PortAudio error: Stream is stopped)");
+}
+
+TEST_F(InputWatchdog, AnErrorOfTheStreamIsReportedAsPortAudioGivesIt) {
+    fakeStream.activeAnswer = paInternalError;
+    EXPECT_EQ(SecondOfTheAlarm(60), 1);
+    const std::string text = Pa_GetErrorText(paInternalError);
+    ExpectTheReport(text,
+                    "the sound input \"" + Card + "\" failed (PortAudio error: " + text + ")");
+}
+
+TEST_F(InputWatchdog, AnInputThatDeliversIsLeftAlone) {
+    EXPECT_EQ(SecondOfTheAlarm(120, true), 0);
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
+    EXPECT_THAT(form.Calls(), IsEmpty());
+}
+
+// The program held for a minute (stopped by job control, in a debugger): its first look after
+// that cannot tell whether the input went quiet, so it counts ten seconds of its own first.
+TEST_F(InputWatchdog, AProgramThatWasHeldWatchesTenSecondsOfItsOwnFirst) {
+    EXPECT_FALSE(form.WatchSoundInput(t0 + std::chrono::seconds(1)));
+    const auto resumed = t0 + std::chrono::seconds(61);
+    EXPECT_FALSE(form.WatchSoundInput(resumed)) << "blamed the hold on the input";
+    int alarm = 0;
+    for (int k = 1; k <= 20 && !alarm; ++k)
+        if (form.WatchSoundInput(resumed + std::chrono::seconds(k))) alarm = k;
+    EXPECT_EQ(alarm, 10);
+}
+
+// Only a card stream that runs is watched: neither a replay nor what a start, stop, mode change
+// or the exit is doing with the stream, whatever the silence.
+TEST_F(InputWatchdog, NothingButARunningCardStreamIsWatched) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> undo;
+    };
+    std::optional<TAcquisitionChange> change;
+    const Case cases[] = {
+        {"stopped", [&] { form.Running = false; }, [&] { form.Running = true; }},
+        {"a replay", [&] { form.ReplayPath = "/tmp/night.wav"; }, [&] { form.ReplayPath.clear(); }},
+        {"a stream being ended", [&] { form.StreamStarted = 0; }, [&] { form.StreamStarted = 1; }},
+        {"a stream let go of", [&] { form.PaStream = nullptr; }, [] {}},
+        {"a start, stop or mode change under way", [&] { change.emplace(form); },
+         [&] { change.reset(); }},
+        {"the exit under way", [] { Exiting = true; }, [] { Exiting = false; }},
+        {"a failure reported already", [] { PaReady = false; }, [] { PaReady = true; }},
+    };
+    fakeStream.active = false; // as quiet as an input can be
+    static int streamStandIn;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.PaStream = reinterpret_cast<PaStreamHandle*>(&streamStandIn);
+        form.InputWatch.Started(t0);
+        c.make();
+        EXPECT_EQ(SecondOfTheAlarm(30), 0);
+        c.undo();
+    }
+    EXPECT_THAT(boxes.Shown(), IsEmpty());
+    EXPECT_THAT(form.Calls(), IsEmpty());
+}
+
+// Ending a stream: an active one is aborted (a stop would wait for a block that a dead input
+// never delivers), then closed; a started stream that had delivered nothing for a second is
+// taken for dead, and PortAudio's teardown is no longer run.
+TEST_F(InputWatchdog, EndingAStreamAbortsItAndTakesAQuietOneForDead) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        int started;
+        TSoundInputWatch::Clock::duration sinceLastBlock;
+        bool failed;
+    };
+    for (const Case c : {Case{"delivering", 1, 20ms, false}, Case{"quiet", 1, 1500ms, true},
+                         Case{"never started", 0, 1500ms, false}}) {
+        SCOPED_TRACE(c.what);
+        fakeStream = {};
+        form.PaFailed = false;
+        static int streamStandIn;
+        form.PaStream = reinterpret_cast<PaStreamHandle*>(&streamStandIn);
+        form.StreamStarted = c.started;
+        form.InputWatch.BlockArrived(TSoundInputWatch::Clock::now() - c.sinceLastBlock);
+
+        EXPECT_EQ(form.EndStream(), paNoError);
+        EXPECT_EQ(fakeStream.stops, 1) << "an active stream is aborted";
+        EXPECT_EQ(fakeStream.closes, 1);
+        EXPECT_EQ(form.PaStream, nullptr);
+        EXPECT_EQ(form.StreamStarted, 0);
+        EXPECT_EQ(form.PaFailed, c.failed);
+        EXPECT_EQ(form.EndStream(), paNoError) << "nothing left to end";
+        EXPECT_EQ(fakeStream.closes, 1);
+    }
+    EXPECT_THAT(form.Calls(), IsEmpty());
+}
+
+// After a failure PortAudio is left initialised: its teardown may not come back (its JACK host
+// API asserts once the server it joined has gone), and the program is ending anyway.
+TEST_F(SoundInput, AfterAFailureStopPaLeavesPortAudioAsItIs) {
+    StartRig({{InputA, {}}});
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "failed" : "sound");
+        ASSERT_EQ(Pa_Initialize(), paNoError);
+        PaReady = true;
+        form.PaFailed = failed;
+        form.StopPa();
+        EXPECT_FALSE(PaReady);
+        if (failed)
+            EXPECT_GT(Pa_GetDeviceCount(), 0) << "PortAudio was ended";
+        else
+            EXPECT_EQ(Pa_GetDeviceCount(), paNotInitialized);
+        EndPortAudio();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -255,6 +256,13 @@ void TSoundRig::WaitUntilReady() {
 }
 
 void TSoundRig::StopServer() {
+    StopProcessGroup(server_);
+}
+
+void TSoundRig::KillServer(int signal) {
+    if (server_ <= 0) return;
+    ::kill(-server_, signal);
+    // Reaped; what the signal has not ended within the stop's bound is killed.
     StopProcessGroup(server_);
 }
 

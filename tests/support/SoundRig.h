@@ -45,6 +45,9 @@ public:
     TSoundRig& operator=(const TSoundRig&) = delete;
 
     std::string ServerLog() const;
+    // Ends the server with the signal as a crash or a user would (SIGKILL, SIGTERM), and waits
+    // until it has gone; its clients are left to find out.
+    void KillServer(int signal);
     const std::string& Folder() const { return folder_; }
 
 private:
