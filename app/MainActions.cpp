@@ -3,6 +3,7 @@
 
 #include "Main.h"
 
+#include "Dialogs.h"
 #include "DoFTPWork.h"
 #include "FileLog.h"
 #include "SelWasapiCard.h"
@@ -98,6 +99,8 @@ int TMainForm::EndWorkers() {
     FtpThread = nullptr;
     if (!logEnded) ReportLeftBehind("the file-log thread");
     if (!uploadEnded) ReportLeftBehind("the upload thread");
+    // Repeats of a warning counted and not yet said: said before the program's last lines.
+    LinesWithoutScreen().Flush();
     return EndStatus();
 }
 

@@ -2,6 +2,7 @@
 // by itself, commanded over UDP from this machine, its spectrum lines read from the UDP output
 // and from the CSV file.
 
+#include "FillingDisk.h"
 #include "ProgramRun.h"
 #include "SoundRig.h"
 #include "WaitBounds.h"
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 using namespace std::chrono_literals;
@@ -367,6 +369,41 @@ TEST(ProgramLog, AnOddFileAtTheLogsNameWarnsOnceAtTheStartAndTheLogStaysOff) {
         if (fs::is_regular_file(fs::symlink_status(log)))
             EXPECT_EQ(run.ReadFile("odd.csv"), "an earlier line\r\n");
     }
+}
+
+// A full disk under a log that takes a line for every spectrum: the warning of each line that
+// fails is printed once and then counted; the count is said when the program ends.
+TEST(ProgramLog, OnAFullDiskTheLogsWarningIsPrintedOnceAndCounted) {
+    TFillingDisk disk(TDiskKind::SmallDisk, 0);
+    if (!disk.Available()) GTEST_SKIP() << disk.Missing();
+    TSoundRig rig(TRigOptions{48000, {{InputA, ToneSamples(ToneHz, 120)}}, {}, true});
+    const int device = DeviceIndexForAProgram(InputA);
+    ASSERT_GE(device, 0);
+
+    UdpPeer station;
+    TProgramRun run(ProgramExecutable());
+    run.WriteFile("ToviV2_LastUsed.ini",
+                  LoggingGrabber(device, disk / "tovilog.csv", station.Port()));
+    run.Start();
+    const int commandPort = CommandPort(run);
+    ASSERT_NE(commandPort, 0) << run.ErrorOutput();
+    ASSERT_TRUE(ReceiveLines(run, station, commandPort, 1)) << run.ErrorOutput();
+    ASSERT_TRUE(WaitFor([&] { return run.ErrorOutput().find(LogWarning) != std::string::npos; },
+                        Scaled(30s)))
+        << run.ErrorOutput();
+    // Every spectrum from here on asks for a line that fails.
+    ASSERT_TRUE(ReceiveLines(run, station, commandPort, 40)) << run.ErrorOutput();
+
+    const std::string said = EndOnSigterm(run);
+    EXPECT_EQ(LinesEqualTo(said, LogWarning), 1) << said;
+    const std::vector<std::string> counts = LinesBeginningWith(said, "ToviV2: \"" + LogWarning);
+    ASSERT_EQ(counts.size(), 1u) << said;
+    std::smatch match;
+    ASSERT_TRUE(
+        std::regex_match(counts[0], match, std::regex(R"(.*" came (\d+) more times in \d+ s)")))
+        << counts[0];
+    EXPECT_GE(std::stoi(match[1]), 10) << counts[0];
+    EXPECT_EQ(std::filesystem::file_size(disk / "tovilog.csv"), 0u);
 }
 
 } // namespace
