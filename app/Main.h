@@ -430,6 +430,9 @@ public:
     void FTPport23Click(TObject* Sender);
     void EnableUploadAtStart();
     void AbortUpload();
+    // The exit has been asked for (the close box, SIGTERM, Exit, also while it is kept until a
+    // start or stop has ended): no capture and no upload begins from now on.
+    void RefuseNewCaptures();
     void ChooseFtpPort(int port, TMenuItem* item);
     // The highest number among the capture files of the prefix and format (-1: none), and the
     // number of the latest capture name.
@@ -533,6 +536,7 @@ private:
     bool ExitStarted = false;
     bool ExitDone = false;
     bool ExitPosted = false; // a kept exit waits in the event queue
+    bool ExitAsked = false;  // RefuseNewCaptures
     bool LeftBehind = false;
     int WavReadTicks = 0;
     TPoint LastIdleMouse{-1, -1};

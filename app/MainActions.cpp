@@ -3,9 +3,11 @@
 
 #include "Main.h"
 
+#include "Dialogs.h"
+#include "DoFTPWork.h"
+#include "FileLog.h"
 #include "SelWasapiCard.h"
 #include "Spectr.h"
-#include "FileLog.h"
 #include "ThdTimer.h"
 
 #include <QCursor>
@@ -82,10 +84,7 @@ int TMainForm::EndWorkers() {
     using namespace std::chrono;
     const auto limit = steady_clock::now() + WorkerEndLimit;
     if (FileLogThread) FileLogThread->Stop();
-    if (FtpThread) {
-        FtpThread->Terminate();
-        SetEvent(FtpQuitEvent);
-    }
+    if (auto* upload = dynamic_cast<TDoFTPWork*>(FtpThread)) upload->Finish();
     auto finished = [](TThread* t) { return !t || !t->Started() || t->Finished(); };
     while (!(finished(FileLogThread.get()) && finished(FtpThread)) && steady_clock::now() < limit)
         std::this_thread::sleep_for(milliseconds(10));
@@ -100,6 +99,8 @@ int TMainForm::EndWorkers() {
     FtpThread = nullptr;
     if (!logEnded) ReportLeftBehind("the file-log thread");
     if (!uploadEnded) ReportLeftBehind("the upload thread");
+    // Repeats of a warning counted and not yet said: said before the program's last lines.
+    LinesWithoutScreen().Flush();
     return EndStatus();
 }
 

@@ -68,6 +68,8 @@ void TMainForm::CaptLedClick(TObject*) {
 }
 
 void TMainForm::CaptureNowClick(TObject*) {
+    // A click served while the exit waits for an upload: the program is ending.
+    if (ExitAsked) return;
     if (!Running) {
         WarnBox("Function not available in stopped status...");
         return;
@@ -82,6 +84,8 @@ void TMainForm::CaptureNowClick(TObject*) {
 }
 
 bool TMainForm::CaptureScreen() {
+    // A tick that the exit's waits serve, or one queued before a kept exit runs, begins nothing.
+    if (ExitAsked) return false;
     if (CaptSetup && CaptSetup->Visible) return false;
     if (!CaptSet) {
         CapSetupClick(this);
@@ -172,4 +176,11 @@ void TMainForm::EnableUploadAtStart() {
 
 void TMainForm::AbortUpload() {
     if (auto* upload = dynamic_cast<TDoFTPWork*>(FtpThread)) upload->AbortUpload();
+}
+
+void TMainForm::RefuseNewCaptures() {
+    ExitAsked = true;
+    // Also a grab the capture thread is still saving: its upload is not begun. The exit looks
+    // at FtpBusy only after this.
+    if (auto* upload = dynamic_cast<TDoFTPWork*>(FtpThread)) upload->RefuseNewUploads();
 }

@@ -51,6 +51,10 @@ void TMainForm::FileLogStartClick(TObject*) {
     if (!LogFile) LogFile = std::make_unique<TLogFile>();
     // A trial: the file is made when missing, and the log runs only when it opens.
     const bool opened = LogFile->OpenLogFile(LogFileName);
+    // A folder, a pipe, a device or a file that may not be written at the name: the lines would
+    // fail as they do once the log runs, so the start says so with their warning (at the
+    // program's start too, where nobody clicked), and the log stays off.
+    if (!opened && !LogFile->CreateFailureShown()) WarnBox(LogWriteFailureText);
     FileLogStart->Enabled = !opened;
     FileLogStop->Enabled = opened;
     LogFile->CloseLogFile();

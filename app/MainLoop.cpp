@@ -4,6 +4,7 @@
 #include "Main.h"
 
 #include "ClockTexts.h"
+#include "Dialogs.h"
 #include "DoCapture.h"
 #include "Spectr.h"
 
@@ -104,6 +105,8 @@ void TMainForm::TickTimerTimer(TObject*) {
             LogSeconds = 0;
             if (FileLogOn && Running && !LogBusy && NewLogData) SetEvent(LogEvent);
         }
+        // A warning repeated without a screen is counted; its count is due a minute on.
+        LinesWithoutScreen().FlushDue();
     }
     PrevClock.Hour = Clock.Hour;
     PrevClock.Minute = Clock.Minute;

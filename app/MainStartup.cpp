@@ -209,6 +209,7 @@ void TMainForm::FirstIdleTurn() {
 
 void TMainForm::BExitClick(TObject*) {
     if (ExitStarted) return;
+    RefuseNewCaptures();
     // Asked for while a start or stop waits: carried out once it has ended.
     if (TAcquisitionChange::KeepExit(*this)) return;
     Exiting = true;
@@ -243,6 +244,8 @@ void TMainForm::BExitClick(TObject*) {
 }
 
 void TMainForm::FormCloseQuery(TObject*, bool& CanClose) {
+    // First, so that an upload is either running now and aborted, or never begins.
+    RefuseNewCaptures();
     if (FtpBusy) AbortUpload();
     FFT_Timer->Enabled = false;
     TickTimer->Enabled = false;

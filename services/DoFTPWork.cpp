@@ -71,13 +71,21 @@ void TDoFTPWork::SetDirectory(const std::string& directory, bool set) {
     directorySet_ = set;
 }
 
+void TDoFTPWork::RefuseNewUploads() {
+    refused_ = true;
+    std::lock_guard lock(mutex_);
+    requested_ = false;
+}
+
 void TDoFTPWork::Finish() {
+    RefuseNewUploads();
     Terminate();
     SetEvent(MainForm->FtpQuitEvent);
 }
 
 void TDoFTPWork::Request(const std::string& localPath, const std::string& remoteName) {
     std::lock_guard lock(mutex_);
+    if (refused_) return;
     request_ = Upload{localPath, remoteName};
     requested_ = true;
 }
@@ -119,6 +127,12 @@ void TDoFTPWork::Execute() {
         // A capture may abort this upload as soon as it sees it busy, even before it connects.
         ftp_.ResetAbort();
         FtpBusy = true;
+        // The exit refuses new uploads and then looks at FtpBusy; here it is the other way round,
+        // so either the exit sees this upload (and aborts or waits for it) or it is not begun.
+        if (refused_) {
+            FtpBusy = false;
+            continue;
+        }
         try {
             Work(upload);
         } catch (...) {

@@ -15,6 +15,7 @@
 #include "Classes.h"
 #include "IdFTP.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -58,13 +59,19 @@ public:
     // The form's directory field as stored: the directory to change to before each store, or
     // none when `set` is false (the uploads then go to the login directory).
     void SetDirectory(const std::string& directory, bool set);
-    // Program end: ends the thread once it is idle (Terminate and FtpQuitEvent). The window
-    // aborts a running upload first (AbortUpload) and waits for Finished() with a bound.
+    // The exit has been asked for: from now on no upload begins, and a request not yet taken is
+    // dropped. An upload that began before goes on (the exit aborts it or waits for it): the
+    // caller looks at FtpBusy after this call, and either sees such an upload or none begins.
+    void RefuseNewUploads();
+    // Program end: refuses new uploads and ends the thread once it is idle (Terminate and
+    // FtpQuitEvent). The window aborts a running upload first (AbortUpload) and waits for
+    // Finished() with a bound.
     void Finish();
 
     // ---- any thread ----
     // The capture thread's request: the saved file and its remote name, both copied. Signal
-    // UploadEvent afterwards. A request not yet taken is replaced by a newer one.
+    // UploadEvent afterwards. A request not yet taken is replaced by a newer one; once uploads
+    // are refused, a request is dropped.
     void Request(const std::string& localPath, const std::string& remoteName);
     // Ends the transfer (or connection attempt) that runs; the capture thread calls it with
     // UploadAborted set, the close box without.
@@ -95,4 +102,5 @@ private:
     TFtpLogin login_;
     std::string directory_;
     bool directorySet_ = false;
+    std::atomic<bool> refused_{false};
 };

@@ -11,6 +11,7 @@
 
 bool TLogFile::OpenLogFile(const std::string& name) {
     CloseLogFile();
+    createFailureShown_ = false;
     // O_APPEND puts every write at the end of the file as it is at that moment, also after
     // another program has written to it. O_NONBLOCK, so that a named pipe or a device at the
     // name is refused without waiting: only a regular file is a log (KeepRegularFile).
@@ -29,6 +30,7 @@ bool TLogFile::OpenLogFile(const std::string& name) {
                    "Unable to create the log file...\n\nEither directory invalid, or lack of "
                    "permissions",
                    "  Tovi", MB_OK | MB_ICONERROR);
+        createFailureShown_ = true;
         return false;
     }
     // A pipe made at the name since it was looked at is refused like one that was there.
@@ -99,7 +101,7 @@ void TDoFileLog::Execute() {
             const bool closed = file_.CloseLogFile();
             // The box blocks this thread only; LogBusy stays set meanwhile, so no further line
             // is asked for until it is answered. The log goes on with the next line.
-            if (!written || !closed) WarnBox("Error while writing the log file...");
+            if (!written || !closed) WarnBox(LogWriteFailureText);
         }
         form.LogBusy = false;
     }

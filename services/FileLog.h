@@ -10,6 +10,10 @@
 #include <string_view>
 #include <sys/types.h>
 
+// The warning of a line that could not be written, also given by a start that finds a file it
+// could not write to.
+inline constexpr const char* LogWriteFailureText = "Error while writing the log file...";
+
 // One side's handle of the log file. The file-log thread and the GUI thread (the start command's
 // trial, the stop, the setup dialog's OK) each hold their own, so that a close by one never
 // closes the file the other is writing.
@@ -21,11 +25,13 @@ public:
     ~TLogFile() { CloseLogFile(); }
 
     // Opens the file for appending, creating it (empty) when it does not exist. A file that
-    // cannot be created gives the box "Unable to create the log file..."; one that exists but
-    // cannot be opened gives no message, and neither does anything at the name that is not a
-    // regular file (a folder, a named pipe, a device), which is refused without waiting. True
-    // when the file is open.
+    // cannot be created gives the box "Unable to create the log file..." (CreateFailureShown
+    // then says so); one that exists but cannot be opened gives no message, and neither does
+    // anything at the name that is not a regular file (a folder, a named pipe, a device), which
+    // is refused without waiting. True when the file is open.
     bool OpenLogFile(const std::string& name);
+    // The last OpenLogFile failed and has said why in its box.
+    bool CreateFailureShown() const { return createFailureShown_; }
     // Clears NewLogData, then appends the line's bytes at the file's end in one write. True when
     // every byte was written (false also when no file is open). A line written short (a full
     // disk) is taken back, so the file still ends with its last whole line.
@@ -39,6 +45,7 @@ private:
     void TakeBack(ssize_t written);
 
     int fd_ = -1;
+    bool createFailureShown_ = false;
 };
 
 // The file-log thread. Made by the main window's constructor, it starts at once and waits on

@@ -9,8 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <cstdio>
-
 bool HaveScreen() {
     const QString platform = QGuiApplication::platformName();
     return platform != "offscreen" && platform != "minimal";
@@ -19,7 +17,7 @@ bool HaveScreen() {
 int ShowQtMessageBox(const MessageBoxRequest& r) {
     // Without a screen nobody can press a button: an unattended run must not hang on a box.
     if (!HaveScreen()) {
-        std::fprintf(stderr, "[%s] %s\n", r.caption.c_str(), r.text.c_str());
+        LinesWithoutScreen().Print("[" + r.caption + "] " + r.text);
         return DefaultMessageBoxAnswer(r.type);
     }
     QMessageBox box;
@@ -162,8 +160,8 @@ private:
 DialogAnswer ShowQtDialog(const DialogRequest& r) {
     if (!HaveScreen()) {
         const DialogAnswer answer = DefaultDialogAnswer(r);
-        std::fprintf(stderr, "[%s] %s: answered %s without a screen\n", r.caption.c_str(),
-                     r.prompt.c_str(), answer.accepted ? "OK" : "Cancel");
+        LinesWithoutScreen().Print("[" + r.caption + "] " + r.prompt + ": answered " +
+                                   (answer.accepted ? "OK" : "Cancel") + " without a screen");
         return answer;
     }
     switch (r.kind) {

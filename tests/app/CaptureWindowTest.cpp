@@ -12,6 +12,7 @@
 #include "SlideBar.h"
 #include "StdCtrls.h"
 #include "ThdTimer.h"
+#include "support/ExpectBox.h"
 #include "support/FakeFtpServer.h"
 #include "support/FtpServer.h"
 #include "support/LambdaThread.h"
@@ -27,8 +28,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -775,6 +778,15 @@ TEST_F(Capture, TheMessagePaneKeepsTheNewestLines) {
 
 class CaptureUpload : public Capture {
 protected:
+    // "Enable upload" at start, to the server on this port.
+    void EnableUpload(int port) {
+        Server = "127.0.0.1";
+        userName = "u";
+        Password = "p";
+        form->FTPPort = port;
+        form->EnableUploadAtStart();
+        ASSERT_TRUE(UploadEnabled);
+    }
     // An upload that hangs: the server accepts and never greets.
     void StartStalledUpload(FakeFtpServer& fake) {
         Make();
@@ -794,6 +806,18 @@ protected:
 void NeverGreets(FakeFtpServer& f) {
     f.Accept();
     f.WaitForStop();
+}
+
+// Waits until a thread has taken the signal of the auto-reset event (a look takes it too, so a
+// signal still there is given back).
+bool WaitTaken(HANDLE event) {
+    const auto end = std::chrono::steady_clock::now() + Scaled(10s);
+    while (WaitForSingleObject(event, 0) == WAIT_OBJECT_0) {
+        SetEvent(event);
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
 TEST_F(CaptureUpload, ACaptureArrivesOnTheServerAsSaved) {
@@ -885,6 +909,81 @@ TEST_F(CaptureUpload, TheExitWaitsForARunningUpload) {
     EXPECT_TRUE(waitedVisibly);
     EXPECT_TRUE(form->ExitFinished());
     EXPECT_FALSE(FtpBusy);
+}
+
+// The clock's capture tick and SIGTERM's close, queued in that order: the capture begun before
+// the close is saved, but its upload, which the capture thread would ask for once the close has
+// run, never begins; the exit does not wait for a server that does not answer.
+TEST_F(CaptureUpload, ACaptureTakenJustBeforeTheCloseIsSavedButNotUploaded) {
+    std::atomic<int> connections{0};
+    FakeFtpServer fake(CountsAndNeverGreets(connections));
+    Make();
+    SetUpCapture(3); // GIF, the slowest to save: the close comes while it is saved
+    form->CaptInt = 3;
+    StartCaptureThread();
+    form->CaptLedClick(form);
+    EnableUpload(fake.Port());
+    SetClock(Time(14, 5, 0));
+    Tick();
+    ASSERT_TRUE(WaitSaved());
+    CaptureSeconds = 0;
+    ASSERT_THAT(Files(), IsEmpty()) << BoxTexts(boxes.Shown());
+
+    QueueHandOver([this] {
+        SetClock(Time(14, 5, 3));
+        Tick();
+        // The close comes while the capture thread saves the grab.
+        ASSERT_TRUE(form->CaptureBusy);
+        ASSERT_TRUE(WaitTaken(form->CaptureEvent));
+    });
+    QueueHandOver([this] { form->TForm::Close(); });
+    ASSERT_TRUE(PumpUntil([this] { return form->ExitFinished(); }, 10s));
+    EXPECT_THAT(Files(), ElementsAre("qrss0000.gif")) << BoxTexts(boxes.Shown());
+    // Time enough for a connection that must not come.
+    PumpUntil([] { return false; }, 500ms);
+    EXPECT_EQ(connections, 0);
+    EXPECT_FALSE(FtpBusy);
+}
+
+// While the exit waits for a running upload, the window answers: a capture tick due and a click
+// on "Capture Now" that it serves begin no capture and no upload. Then the upload ends (as the
+// server's time-out would end it) and the exit goes on with no upload left to wait for.
+TEST_F(CaptureUpload, WhileTheExitWaitsForAnUploadNoCaptureBegins) {
+    std::atomic<int> connections{0};
+    FakeFtpServer fake(CountsAndNeverGreets(connections));
+    Make();
+    SetUpCapture(2);
+    form->CaptInt = 3;
+    StartCaptureThread();
+    form->CaptLedClick(form);
+    EnableUpload(fake.Port());
+    form->CaptureNow->Click();
+    ASSERT_TRUE(WaitSaved());
+    ASSERT_TRUE(PumpUntil([&] { return connections == 1 && FtpBusy; }, 10s));
+    ASSERT_THAT(Files(), ElementsAre("qrss0000.png"));
+    CaptureSeconds = 0;
+    SetClock(Time(14, 5, 0));
+    Tick();
+
+    QueueHandOver([this] {
+        SetClock(Time(14, 5, 3));
+        Tick();
+    });
+    QueueHandOver([this] {
+        form->CaptureNow->Click();
+        // A grab handed over is being saved before the exit goes on.
+        ASSERT_TRUE(WaitTaken(form->CaptureEvent));
+    });
+    QueueHandOver([this] { form->AbortUpload(); });
+    const auto start = std::chrono::steady_clock::now();
+    form->BExitClick(form);
+    EXPECT_TRUE(form->ExitFinished());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    PumpUntil([] { return false; }, 500ms);
+    EXPECT_THAT(Files(), ElementsAre("qrss0000.png"));
+    EXPECT_EQ(connections, 1);
+    EXPECT_FALSE(FtpBusy);
+    ExpectNoBox(boxes);
 }
 
 TEST_F(CaptureUpload, TheCloseBoxAbortsARunningUploadFirst) {

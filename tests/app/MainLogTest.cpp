@@ -12,6 +12,7 @@
 #include "StdCtrls.h"
 #include "UdpCommands.h"
 #include "support/ExpectBox.h"
+#include "support/FilePermissions.h"
 #include "support/FileSizeLimit.h"
 #include "support/MainWindowFixture.h"
 #include "support/TempFolder.h"
@@ -20,12 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +45,14 @@ const std::string CreateFailure =
 const std::string WriteFailure = "Error while writing the log file...";
 const std::string Question =
     "File exists. Append (Yes), Erase and Reuse (No), Respecify (Cancel) ?";
+
+// The content of a regular file, or nothing for anything else (a pipe is never opened).
+std::string ReadableFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) return {};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // A UDP socket of the test's own, closed on every path.
 class TestSocket {
@@ -111,10 +122,11 @@ protected:
 
     // The "LastUsed" set the first show loads: the command port of this case, so that cases
     // running at once never share one.
-    void WriteSettings(int portIn, const std::string& extra = "") {
+    void WriteSettings(int portIn, const std::string& extra = "",
+                       const std::string& logName = "tovilog.csv") {
         std::ofstream ini(settings / "ToviV2_LastUsed.ini");
         ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nPortNumIn=" << portIn << "\n"
-            << "LogFileName=" << (logs / "tovilog.csv") << "\n"
+            << "LogFileName=" << (logs / logName) << "\n"
             << extra;
     }
 
@@ -244,7 +256,7 @@ TEST_F(MainLog, AFileThatCannotBeCreatedIsReportedAndTheLogStaysOff) {
     ExpectLogMenu(true, true, false);
 }
 
-TEST_F(MainLog, ANamedPipeAtTheNameLeavesTheLogOffWithoutWaiting) {
+TEST_F(MainLog, ANamedPipeAtTheNameWarnsAndLeavesTheLogOffWithoutWaiting) {
     // Opened for writing, a pipe would take lines until its buffer is full and then hold the
     // log's thread in a write for good.
     MakeCounting();
@@ -254,8 +266,104 @@ TEST_F(MainLog, ANamedPipeAtTheNameLeavesTheLogOffWithoutWaiting) {
     form->FileLogStart->Click();
     EXPECT_FALSE(form->FileLogOn);
     ExpectLogMenu(true, true, false);
-    ExpectNoBox(boxes);
+    // Said as the lines' failure would say it, so that a start that did not start is not silent.
+    ExpectOneBox(boxes, WriteFailure, "Tovi V2", MB_OK | MB_ICONWARNING, form->Handle());
 }
+
+// The file log set to start with the program, and at its name something no line can be written
+// to: the first show says so (without a screen, on stderr) and leaves the log off, and it never
+// waits for a reader of a pipe.
+struct OddLogFile {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    bool asRoot = false; // root writes to it unless the permissions are made to apply
+};
+
+void PrintTo(const OddLogFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
+class MainLogOddFile : public MainLog, public ::testing::WithParamInterface<OddLogFile> {};
+
+// Lets a writer stuck in opening the pipe go (by opening it for reading) once the bound has
+// passed, so that a start that waits fails the case instead of hanging it.
+class PipeRelease {
+public:
+    explicit PipeRelease(std::filesystem::path pipe)
+        : thread_([this, pipe] {
+              std::unique_lock lock(mutex_);
+              if (done_.wait_for(lock, Scaled(10s), [this] { return ended_; })) return;
+              released_ = true;
+              reader_ = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+          }) {}
+    ~PipeRelease() {
+        End();
+        if (reader_ >= 0) ::close(reader_);
+    }
+    // True when it had to let a writer go.
+    bool End() {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return released_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool ended_ = false, released_ = false;
+    int reader_ = -1;
+    std::thread thread_;
+};
+
+TEST_P(MainLogOddFile, AtTheProgramsStartTheLogWarnsAndStaysOff) {
+    const OddLogFile& c = GetParam();
+    const std::filesystem::path name = logs / "odd.csv";
+    c.make(name);
+    WriteSettings(8765, "LogSetup=1\nAutoStartLog=1\nLogFileIntv=0\n", "odd.csv");
+    const auto status = std::filesystem::symlink_status(name);
+    const std::string content = ReadableFile(name);
+    {
+        PipeRelease release(name);
+        std::unique_ptr<TObeyFilePermissions> obey;
+        if (c.asRoot) obey = std::make_unique<TObeyFilePermissions>();
+        MakeCounting();
+        obey.reset();
+        EXPECT_FALSE(release.End()) << "the start waited for a reader of the pipe";
+    }
+    ASSERT_TRUE(form->FirstShowDone);
+    EXPECT_TRUE(form->LogSetup);
+    EXPECT_FALSE(form->FileLogOn);
+    ExpectLogMenu(true, true, false);
+    ExpectOneBox(boxes, WriteFailure, "Tovi V2", MB_OK | MB_ICONWARNING, form->Handle());
+    // What is at the name stays as it was.
+    EXPECT_EQ(std::filesystem::symlink_status(name).type(), status.type());
+    EXPECT_EQ(ReadableFile(name), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainLog, MainLogOddFile,
+    ::testing::Values(
+        OddLogFile{"NamedPipe",
+                   [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        OddLogFile{"Folder",
+                   [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        OddLogFile{"LinkToDevFull",
+                   [](const std::filesystem::path& p) {
+                       std::filesystem::create_symlink("/dev/full", p);
+                   }},
+        OddLogFile{"ReadOnlyFile",
+                   [](const std::filesystem::path& p) {
+                       std::ofstream(p) << "an earlier line\r\n";
+                       std::filesystem::permissions(p, std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::group_read |
+                                                           std::filesystem::perms::others_read);
+                   },
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainLog, AWriteFailureWarnsAndTheProgramGoesOn) {
     MakeCounting();

@@ -26,12 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Hands the call to the GUI thread from a thread of its own, as a paced timer or the command
-// listener does, and returns once it is queued: the GUI thread's next wait runs it.
-void QueueHandOver(std::function<void()> call) {
-    std::thread([&] { TThread::Queue(nullptr, std::move(call)); }).join();
-}
-
 // A call put into the GUI thread's event queue, as a click or a key waits there; true once an
 // event loop or ProcessMessages has handled it.
 class PostedEvent {

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -247,6 +250,169 @@ TEST_F(Folders, TheCaptionedFormStartsAtTheRootWhenNoFolderIsGiven) {
     EXPECT_EQ(dialogs.Asked()[0].caption, "Capture folder");
     EXPECT_EQ(dialogs.Asked()[0].value, root.string());
     EXPECT_EQ(folder, (root / "Grabs").string());
+}
+
+} // namespace
+
+// ---- repeated lines without a screen ----
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+// The count line for `line`, repeated `times` more times over `seconds`.
+std::string CountLine(const std::string& quoted, long long times, long long seconds) {
+    return "ToviV2: \"" + quoted + "\" came " + std::to_string(times) + " more time" +
+           (times == 1 ? "" : "s") + " in " + std::to_string(seconds) + " s";
+}
+
+// A printer with the test's clock and its own record of what it printed.
+struct Printer {
+    Printer()
+        : lines(
+              "ToviV2", [this](const std::string& line) { printed.push_back(line); },
+              [this] { return now; }) {}
+    void At(double seconds) {
+        now = TRepeatedLines::TimePoint() +
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(seconds));
+    }
+
+    TRepeatedLines::TimePoint now{};
+    std::vector<std::string> printed;
+    TRepeatedLines lines;
+};
+
+TEST(RepeatedLines, RepeatsWithinAMinuteAreCountedAndTheCountIsSaid) {
+    // Each step: the time in seconds, then a line to print, or "due" (the second's FlushDue), or
+    // "end" (the program's end).
+    struct Step {
+        double at;
+        const char* what;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> printed;
+    };
+    const std::string warning = "[Tovi V2] Error while writing the log file...";
+    const char* w = warning.c_str();
+    std::vector<Step> everyTenSeconds;
+    for (int t = 0; t <= 130; t += 10)
+        everyTenSeconds.push_back({double(t), w});
+    everyTenSeconds.push_back({131, "end"});
+    const Case cases[] = {
+        {"a line once is printed, and the end adds nothing", {{0, w}, {5, "end"}}, {warning}},
+        {"repeats within the minute are counted, said at the end",
+         {{0, w}, {0.5, w}, {1.5, w}, {30, "end"}},
+         {warning, CountLine(warning, 2, 2)}},
+        {"while it goes on, the count is said once a minute",
+         everyTenSeconds,
+         {warning, CountLine(warning, 6, 60), CountLine(warning, 6, 60),
+          CountLine(warning, 1, 10)}},
+        {"once it stops, the count is said when its minute is over",
+         {{0, w}, {5, w}, {20, "due"}, {59.9, "due"}, {60, "due"}, {61, "due"}, {62, "end"}},
+         {warning, CountLine(warning, 1, 5)}},
+        {"a repeat soon after the count line is counted again",
+         {{0, w}, {5, w}, {60, "due"}, {70, w}, {130, "due"}},
+         {warning, CountLine(warning, 1, 5), CountLine(warning, 1, 10)}},
+        {"after a quiet minute the line is printed again",
+         {{0, w}, {61, w}, {62, "end"}},
+         {warning, warning}},
+        {"a count pending from long ago is said before the line again",
+         {{0, w}, {30, w}, {200, w}},
+         {warning, CountLine(warning, 1, 30), warning}},
+        {"another line first says the count of the last one",
+         {{0, w}, {1, w}, {2, w}, {3, "[Tovi V2] Capture failed"}, {4, "end"}},
+         {warning, CountLine(warning, 2, 2), "[Tovi V2] Capture failed"}},
+        {"lines that take turns are each printed",
+         {{0, w}, {1, "[Tovi] other"}, {2, w}, {3, "end"}},
+         {warning, "[Tovi] other", warning}},
+        {"a repeat in the same instant is counted as taking a second",
+         {{7, w}, {7, w}, {7, "end"}},
+         {warning, CountLine(warning, 1, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Printer printer;
+        for (const Step& step : c.steps) {
+            printer.At(step.at);
+            if (std::string(step.what) == "due")
+                printer.lines.FlushDue();
+            else if (std::string(step.what) == "end")
+                printer.lines.Flush();
+            else
+                printer.lines.Print(step.what);
+        }
+        EXPECT_EQ(printer.printed, c.printed);
+    }
+}
+
+TEST(RepeatedLines, ALongOrManyLinedTextIsQuotedByItsStart) {
+    const std::string twoLines =
+        "[  Tovi] Unable to create the log file...\n\nEither directory invalid, or lack of "
+        "permissions";
+    const std::string longLine = "[Tovi V2] " + std::string(120, 'x');
+    for (const std::string& text : {twoLines, longLine}) {
+        Printer printer;
+        printer.lines.Print(text);
+        printer.lines.Print(text);
+        printer.lines.Flush();
+        ASSERT_EQ(printer.printed.size(), 2u);
+        EXPECT_EQ(printer.printed[0], text) << "the line itself is printed whole";
+        const std::string start = text.substr(0, std::min<std::size_t>(80, text.find('\n')));
+        EXPECT_EQ(printer.printed[1], CountLine(start + " ...", 1, 1));
+    }
+}
+
+// A log line per spectrum on a full disk: 770 warnings in 81 s, and the clock's FlushDue at
+// every new second.
+TEST(RepeatedLines, AWarningForEveryLineOfAFullDiskIsThreeLinesNotSevenHundred) {
+    Printer printer;
+    const std::string warning = "[Tovi V2] Error while writing the log file...";
+    int second = 0;
+    for (int i = 0; i < 770; ++i) {
+        const double t = 81.0 * i / 770;
+        printer.At(t);
+        printer.lines.Print(warning);
+        if (int(t) != second) {
+            second = int(t);
+            printer.lines.FlushDue();
+        }
+    }
+    printer.At(81);
+    printer.lines.Flush();
+    ASSERT_EQ(printer.printed.size(), 3u) << ::testing::PrintToString(printer.printed);
+    EXPECT_EQ(printer.printed[0], warning);
+    // The minute's count at the first repeat past it (the 571st, at 60.07 s), the rest at the
+    // end.
+    const int firstMinute = int(std::ceil(60.0 * 770 / 81));
+    EXPECT_EQ(printer.printed[1], CountLine(warning, firstMinute, 60));
+    EXPECT_EQ(printer.printed[2], CountLine(warning, 769 - firstMinute, 21));
+}
+
+// The program's own printer takes the boxes shown without a screen.
+TEST(RepeatedLines, BoxesWithoutAScreenGoThroughTheProgramsPrinter) {
+    ASSERT_FALSE(HaveScreen());
+    TRepeatedLines& lines = LinesWithoutScreen();
+    lines.Flush(); // nothing of an earlier case
+    TRepeatedLines::TimePoint now{};
+    const TRepeatedLines::Clock kept = lines.SetClock([&] { return now; });
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i) {
+        now += std::chrono::seconds(2);
+        EXPECT_EQ(MessageBox(nullptr, "The disk is full", "Tovi V2", MB_OK | MB_ICONWARNING), IDOK);
+    }
+    lines.Flush();
+    // A box answered from a script is the script's: neither printed nor counted.
+    {
+        MessageBoxScript script;
+        MessageBox(nullptr, "The disk is full", "Tovi V2", MB_OK);
+    }
+    lines.Flush();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    lines.SetClock(kept);
+    EXPECT_EQ(printed, "[Tovi V2] The disk is full\n" + std::string(program_invocation_short_name) +
+                           ": \"[Tovi V2] The disk is full\" came 4 more times in 8 s\n");
 }
 
 } // namespace

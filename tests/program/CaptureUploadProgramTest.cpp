@@ -21,18 +21,25 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -80,12 +87,14 @@ std::vector<float> ToneInNoise(double frequency, double seconds, int rate = 4800
     return samples;
 }
 
-std::string GrabberSettings(int device, const std::string& prefix, int port) {
+std::string GrabberSettings(int device, const std::string& prefix, int port, int captInt = 3,
+                            int imgType = 2) {
     std::ostringstream ini;
     ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nAutoRun=1\n"
         << "InCardNameW=" << InputA << "\nDevIdInvW=" << device << "\nIBoxIdW=0\n"
         << "QRSMode=5\nSpeed=4\nFRange=0\nVMId=800\n"
-        << "CaptSet=1\nAutoCapt=1\nCaptInt=3\nImgType=2\nCaptFile=" << prefix << "\n"
+        << "CaptSet=1\nAutoCapt=1\nCaptInt=" << captInt << "\nImgType=" << imgType
+        << "\nCaptFile=" << prefix << "\n"
         << "AutoActivate=1\nServer=127.0.0.1\nuserName=tovi\nPassword=secret\nDirectory=/\n"
         << "FTPPort=" << port << "\n";
     return ini.str();
@@ -247,6 +256,127 @@ TEST(ProgramGrabber, ALockedNameLinkedToAPipeOrDeviceLeavesThemAsTheyAre) {
     for (const auto& entry : fs::directory_iterator(www))
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names.size(), nodes.size() + 1) << "a temporary file was left";
+}
+
+// An FTP server on port 21 of the test's own network that takes connections and never says a
+// word, as a server that hangs. It notes when each connection came.
+class SilentFtpServer {
+public:
+    using Time = std::chrono::steady_clock::time_point;
+
+    SilentFtpServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int yes = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(21);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0 || ::pipe2(stop_, O_CLOEXEC) != 0)
+            throw std::runtime_error("no server on port 21");
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~SilentFtpServer() {
+        [[maybe_unused]] const ssize_t written = ::write(stop_[1], "x", 1);
+        thread_.join();
+        for (const int fd : held_)
+            ::close(fd);
+        for (const int fd : {listener_, stop_[0], stop_[1]})
+            ::close(fd);
+    }
+    SilentFtpServer(const SilentFtpServer&) = delete;
+    SilentFtpServer& operator=(const SilentFtpServer&) = delete;
+
+    std::vector<Time> Connections() {
+        std::lock_guard lock(mutex_);
+        return connections_;
+    }
+
+private:
+    void Serve() {
+        for (;;) {
+            pollfd fds[2] = {{stop_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[0].revents) return;
+            if (!fds[1].revents) continue;
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            std::lock_guard lock(mutex_);
+            connections_.push_back(std::chrono::steady_clock::now());
+            held_.push_back(fd);
+        }
+    }
+
+    int listener_ = -1;
+    int stop_[2] = {-1, -1};
+    std::vector<int> held_; // closed at the end
+    std::mutex mutex_;
+    std::vector<Time> connections_;
+    std::thread thread_;
+};
+
+// SIGTERM while a capture is being saved (here the capture thread is held in the opening of the
+// picture's temporary file until the end has stopped acquisition, and so has begun): the capture
+// is finished, but once the end has been asked for, no upload begins. The server never answers,
+// so an upload begun then would hold the program's end for the client's 20 s time-out.
+TEST(ProgramGrabber, AnEndAskedForWhileACaptureIsSavedBeginsNoUpload) {
+    const std::string network = EnterOwnNetwork();
+    if (!network.empty()) GTEST_SKIP() << network;
+
+    SilentFtpServer server;
+    TSoundRig rig(TRigOptions{48000, {{InputA, ToneInNoise(800, 180)}}, {}, true});
+    const int device = DeviceIndexForAProgram(InputA);
+    ASSERT_GE(device, 0);
+
+    TProgramRun run(ProgramExecutable());
+    // The number locked: every capture is qrss.png, written through ".qrss.png.<pid>-<n>.tmp".
+    run.WriteFile("ToviV2_LastUsed.ini",
+                  GrabberSettings(device, (run.Folder() / "qrss").string(), 21, 1) +
+                      "SeqLocked=1\n");
+    const std::string release = (run.Folder() / "release").string();
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    run.Start({}, {{"LD_PRELOAD", TOVI_HOLD_OPEN_LIBRARY},
+                   {"TOVI_HOLD_OPEN", ".qrss.png.*"},
+                   {"TOVI_HOLD_RELEASE", release},
+                   {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}});
+    // A writer that asks not to wait gets in only while a reader is there: the capture thread,
+    // held in the opening.
+    struct Writer {
+        int fd = -1;
+        ~Writer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } writer;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            writer.fd = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer.fd >= 0 || !run.Running();
+        },
+        Scaled(60s)))
+        << run.ErrorOutput();
+    ASSERT_GE(writer.fd, 0) << "no capture was held: " << run.ErrorOutput();
+    ASSERT_TRUE(server.Connections().empty()) << "an upload before the first capture was saved";
+
+    // The end stops the sound stream first (its threads go), then waits for the capture thread.
+    const int acquiring = run.ThreadCount();
+    const auto signalled = std::chrono::steady_clock::now();
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(
+        WaitFor([&] { return run.ThreadCount() < acquiring || !run.Running(); }, Scaled(30s)))
+        << "the end never stopped acquisition\n"
+        << run.ErrorOutput();
+    ::close(std::exchange(writer.fd, -1)); // the capture goes on
+
+    ASSERT_TRUE(run.WaitExit(Scaled(60s))) << "the program did not end after SIGTERM";
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive());
+    EXPECT_TRUE(run.Exists("qrss.png")) << "the capture begun before the end was saved";
+    EXPECT_EQ(server.Connections().size(), 0u) << "an upload began after the signal";
+    EXPECT_LT(took, 15s) << "the end waited for an upload to a server that does not answer\n"
+                         << run.ErrorOutput();
 }
 
 } // namespace

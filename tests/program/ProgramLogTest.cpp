@@ -2,6 +2,7 @@
 // by itself, commanded over UDP from this machine, its spectrum lines read from the UDP output
 // and from the CSV file.
 
+#include "FillingDisk.h"
 #include "ProgramRun.h"
 #include "SoundRig.h"
 #include "WaitBounds.h"
@@ -13,13 +14,18 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 using namespace std::chrono_literals;
@@ -255,6 +261,149 @@ TEST(ProgramLog, CommandsSentWhileTheProgramStartsAreCarriedOutOnceItHasStarted)
     ASSERT_TRUE(run.WaitExit(Scaled(30s))) << "the program did not end after SIGTERM";
     EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
     EXPECT_FALSE(run.GroupAlive());
+}
+
+// ---- warnings of the file log without a screen ----
+
+const std::string LogWarning = "[Tovi V2] Error while writing the log file...";
+
+// A grabber that runs from its start, its file log set to start with it and to take a line for
+// every spectrum, its UDP output to the station.
+std::string LoggingGrabber(int device, const std::string& log, int stationPort) {
+    std::ostringstream ini;
+    ini << "[GenParms]\nVersion=V2_056\nSanity_Level=5\nAutoRun=1\n"
+        << "InCardNameW=" << InputA << "\nDevIdInvW=" << device << "\nIBoxIdW=0\n"
+        << "QRSMode=5\nSpeed=2\nFRange=0\nVMId=" << ToneHz << "\n"
+        << "LogSetup=1\nAutoStartLog=1\nLogFileIntv=0\nLogFileName=" << log << "\n"
+        << "IPAddress=127.0.0.1\nPortNumOut=" << stationPort << "\nPortNumIn=0\n";
+    return ini.str();
+}
+
+// Spectrum lines of the program by UDP (asked for with UDPSTART on its command port): `count`
+// of them, each a step whose line the file log is asked for. False when they stop coming.
+bool ReceiveLines(TProgramRun& run, const UdpPeer& station, int commandPort, int count) {
+    std::optional<std::string> line;
+    const auto until = std::chrono::steady_clock::now() + Scaled(60s);
+    while (!line && run.Running() && std::chrono::steady_clock::now() < until) {
+        station.Send(commandPort, "UDPSTART");
+        line = station.Receive(1s);
+    }
+    for (int i = 1; line && i < count; ++i)
+        line = station.Receive(Scaled(5s));
+    return line.has_value();
+}
+
+// SIGTERM, as a service manager stops the program: it ends with status 0. What it said on
+// stderr.
+std::string EndOnSigterm(TProgramRun& run) {
+    run.Signal(SIGTERM);
+    if (!run.WaitExit(Scaled(30s))) ADD_FAILURE() << "the program did not end after SIGTERM";
+    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive());
+    return run.ErrorOutput();
+}
+
+// The lines of the text that are exactly `line`.
+int LinesEqualTo(const std::string& text, const std::string& line) {
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string l; std::getline(in, l);)
+        n += l == line;
+    return n;
+}
+
+// The lines of the text that begin with `start`.
+std::vector<std::string> LinesBeginningWith(const std::string& text, const std::string& start) {
+    std::istringstream in(text);
+    std::vector<std::string> found;
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(start, 0) == 0) found.push_back(l);
+    return found;
+}
+
+struct OddLogFile {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+};
+
+// At the log's name something no line can be written to: the start says so once, on stderr,
+// never waits (a named pipe without a reader), and the log stays off while the program runs on
+// and is asked for a line at every spectrum (a log that ran would fail, and warn, at each).
+TEST(ProgramLog, AnOddFileAtTheLogsNameWarnsOnceAtTheStartAndTheLogStaysOff) {
+    TSoundRig rig(TRigOptions{48000, {{InputA, ToneSamples(ToneHz, 120)}}, {}, true});
+    const int device = DeviceIndexForAProgram(InputA);
+    ASSERT_GE(device, 0);
+    namespace fs = std::filesystem;
+    const OddLogFile cases[] = {
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"a link to /dev/full", [](const fs::path& p) { fs::create_symlink("/dev/full", p); }},
+        {"a read-only file",
+         [](const fs::path& p) {
+             std::ofstream(p) << "an earlier line\r\n";
+             fs::permissions(p, fs::perms::owner_read | fs::perms::group_read |
+                                    fs::perms::others_read);
+         }},
+    };
+    for (const OddLogFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        UdpPeer station;
+        TProgramRun run(ProgramExecutable());
+        const fs::path log = run.Folder() / "odd.csv";
+        c.make(log);
+        const auto type = fs::symlink_status(log).type();
+        ASSERT_TRUE(run.ObeyFilePermissions());
+        run.WriteFile("ToviV2_LastUsed.ini", LoggingGrabber(device, log.string(), station.Port()));
+        run.Start();
+        const int commandPort = CommandPort(run);
+        ASSERT_NE(commandPort, 0) << run.ErrorOutput();
+        ASSERT_TRUE(ReceiveLines(run, station, commandPort, 20)) << run.ErrorOutput();
+        ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+
+        const std::string said = EndOnSigterm(run);
+        EXPECT_EQ(LinesEqualTo(said, LogWarning), 1) << said;
+        EXPECT_TRUE(LinesBeginningWith(said, "ToviV2: \"" + LogWarning).empty())
+            << "the log ran and failed line after line\n"
+            << said;
+        EXPECT_EQ(fs::symlink_status(log).type(), type);
+        if (fs::is_regular_file(fs::symlink_status(log)))
+            EXPECT_EQ(run.ReadFile("odd.csv"), "an earlier line\r\n");
+    }
+}
+
+// A full disk under a log that takes a line for every spectrum: the warning of each line that
+// fails is printed once and then counted; the count is said when the program ends.
+TEST(ProgramLog, OnAFullDiskTheLogsWarningIsPrintedOnceAndCounted) {
+    TFillingDisk disk(TDiskKind::SmallDisk, 0);
+    if (!disk.Available()) GTEST_SKIP() << disk.Missing();
+    TSoundRig rig(TRigOptions{48000, {{InputA, ToneSamples(ToneHz, 120)}}, {}, true});
+    const int device = DeviceIndexForAProgram(InputA);
+    ASSERT_GE(device, 0);
+
+    UdpPeer station;
+    TProgramRun run(ProgramExecutable());
+    run.WriteFile("ToviV2_LastUsed.ini",
+                  LoggingGrabber(device, disk / "tovilog.csv", station.Port()));
+    run.Start();
+    const int commandPort = CommandPort(run);
+    ASSERT_NE(commandPort, 0) << run.ErrorOutput();
+    ASSERT_TRUE(ReceiveLines(run, station, commandPort, 1)) << run.ErrorOutput();
+    ASSERT_TRUE(WaitFor([&] { return run.ErrorOutput().find(LogWarning) != std::string::npos; },
+                        Scaled(30s)))
+        << run.ErrorOutput();
+    // Every spectrum from here on asks for a line that fails.
+    ASSERT_TRUE(ReceiveLines(run, station, commandPort, 40)) << run.ErrorOutput();
+
+    const std::string said = EndOnSigterm(run);
+    EXPECT_EQ(LinesEqualTo(said, LogWarning), 1) << said;
+    const std::vector<std::string> counts = LinesBeginningWith(said, "ToviV2: \"" + LogWarning);
+    ASSERT_EQ(counts.size(), 1u) << said;
+    std::smatch match;
+    ASSERT_TRUE(
+        std::regex_match(counts[0], match, std::regex(R"(.*" came (\d+) more times in \d+ s)")))
+        << counts[0];
+    EXPECT_GE(std::stoi(match[1]), 10) << counts[0];
+    EXPECT_EQ(std::filesystem::file_size(disk / "tovilog.csv"), 0u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "IdStack.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -86,7 +87,10 @@ public:
     void ResetControl() { Reset(control_); }
     void WaitForStop() { Wait(stop_.Fd(), std::chrono::seconds(60)); }
     // Waits for the time; false when the stop comes first.
-    bool Pause(std::chrono::milliseconds span) { return !Wait(stop_.Fd(), span); }
+    bool Pause(std::chrono::milliseconds span) {
+        return IdWaitSocket(stop_.Fd(), POLLIN, stop_, Clock::now() + span) ==
+               TIdWaitResult::TimedOut;
+    }
     // Drains the data connection: "eof" for a close, "reset" for a reset, "open" at the stop.
     std::string DataEnd() {
         char buffer[65536];
@@ -161,3 +165,15 @@ private:
     std::vector<std::string> commands_;
     std::thread thread_;
 };
+
+// A server that takes every connection, counts it and never says a word (a server that hangs).
+inline FakeFtpServer::Script CountsAndNeverGreets(std::atomic<int>& connections) {
+    return [&connections](FakeFtpServer& f) {
+        for (;;) {
+            if (f.Accept())
+                ++connections;
+            else if (!f.Pause(std::chrono::milliseconds(0)))
+                return; // the stop
+        }
+    };
+}

@@ -1,10 +1,10 @@
 // Preloaded (LD_PRELOAD) into the real program by a test that must act while the program opens
 // a given file, a moment too short to hit from outside. The first opening of a file whose name
-// (without its folder) is in TOVI_HOLD_OPEN (or, with TOVI_HOLD_SKIP=n, the opening after the
-// first n) waits until the test has opened the FIFO named in TOVI_HOLD_RELEASE for writing and
-// closed it again; then the opening goes on as usual. The test knows the program is held once
-// an opening of that FIFO for writing without waiting succeeds (it needs a reader: the held
-// program).
+// (without its folder) is in TOVI_HOLD_OPEN, or begins with it when it ends in "*" (a name the
+// program makes up as it goes), or, with TOVI_HOLD_SKIP=n, the opening after the first n, waits
+// until the test has opened the FIFO named in TOVI_HOLD_RELEASE for writing and closed it again;
+// then the opening goes on as usual. The test knows the program is held once an opening of that
+// FIFO for writing without waiting succeeds (it needs a reader: the held program).
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -25,7 +25,10 @@ static int IsTheHeldFile(const char* path) {
     const char* name = getenv("TOVI_HOLD_OPEN");
     if (!name || !path) return 0;
     const char* slash = strrchr(path, '/');
-    return strcmp(slash ? slash + 1 : path, name) == 0;
+    const char* base = slash ? slash + 1 : path;
+    const size_t length = strlen(name);
+    if (length > 0 && name[length - 1] == '*') return strncmp(base, name, length - 1) == 0;
+    return strcmp(base, name) == 0;
 }
 
 static void HoldIfAsked(const char* path) {

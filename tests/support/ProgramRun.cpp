@@ -59,10 +59,20 @@ bool TProgramRun::Exists(const std::string& name) const {
     return fs::exists(folder_ / name);
 }
 
+bool TProgramRun::ObeyFilePermissions() {
+    if (::geteuid() != 0) return true;
+    const std::string setpriv = FindInPath("setpriv");
+    if (setpriv.empty()) return false;
+    // Taken from the bounding set, they are gone from the program that setpriv starts.
+    launcher_ = {setpriv, "--inh-caps=-all", "--bounding-set=-dac_override,-dac_read_search"};
+    return true;
+}
+
 void TProgramRun::Start(const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment) {
     // env sets the extra environment and then becomes the program, keeping its process id.
-    std::vector<std::string> args = {"/usr/bin/env"};
+    std::vector<std::string> args = launcher_;
+    args.push_back("/usr/bin/env");
     for (const auto& [name, value] : environment)
         args.push_back(name + "=" + value);
     args.insert(args.end(), {executable_.string(), "-platform", "offscreen"});

@@ -27,6 +27,11 @@ public:
     std::string ReadFile(const std::string& name) const;
     bool Exists(const std::string& name) const;
 
+    // From the next start on, the program obeys the files' permissions also when the test runs
+    // as root (which writes to a read-only file as to any other): it starts without the
+    // capabilities that override them. False when that cannot be arranged (no setpriv).
+    bool ObeyFilePermissions();
+
     // Starts the copy with the arguments, offscreen, with the extra environment given.
     void Start(const std::vector<std::string>& arguments = {},
                const std::map<std::string, std::string>& environment = {});
@@ -56,6 +61,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path executable_;
     rlim_t fileSizeLimit_ = RLIM_INFINITY;
+    std::vector<std::string> launcher_; // what the program is started through
     pid_t pid_ = -1;
     int status_ = -1;
     int termSignal_ = 0;

@@ -82,6 +82,13 @@ void EndPortAudio() {
     }
 }
 
+int DeviceIndexForAProgram(const std::string& name) {
+    if (Pa_Initialize() != paNoError) return -1;
+    const int index = DeviceIndex(name);
+    EndPortAudio();
+    return index;
+}
+
 TSoundRig::TSoundRig(TRigOptions options) : options_(std::move(options)) {
     static std::atomic<int> counter{0};
     char pattern[] = "/tmp/tovi-sound-XXXXXX";

@@ -77,3 +77,6 @@ std::vector<float> ToneSamples(double frequency, double seconds, int rate = 4800
 int DeviceIndex(const std::string& name);
 // Ends PortAudio however often it was initialised, so the next case starts from nothing.
 void EndPortAudio();
+// The index of the device with that name as a program started now sees it (PortAudio started
+// for the look and ended again), or -1.
+int DeviceIndexForAProgram(const std::string& name);

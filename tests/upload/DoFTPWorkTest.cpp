@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -318,6 +320,33 @@ TEST_F(Uploads, AfterAnAbortTheNextCaptureUploadsAfresh) {
     RequestUpload(LocalFile("second"), "qrss.jpg");
     ASSERT_TRUE(WaitForLine("Disconnected")) << ::testing::PrintToString(pane);
     EXPECT_EQ(ReadText(server.Home() + "/qrss.jpg"), "second");
+}
+
+// The program's end refuses new uploads. A request made before, which the thread has not taken
+// yet (it is busy with an upload that the close then aborts), and one made after, never connect.
+TEST_F(Uploads, OnceUploadsAreRefusedNoUploadBegins) {
+    std::atomic<int> connections{0};
+    FakeFtpServer fake(CountsAndNeverGreets(connections));
+    StartUpload("127.0.0.1", fake.Port(), "u", "p");
+    RequestUpload(LocalFile(), "qrss.jpg");
+    ASSERT_TRUE(PumpUntil([&] { return connections == 1 && FtpBusy; }, 5s));
+    RequestUpload(LocalFile("next"), "qrss.jpg"); // waits for the thread
+
+    upload->RefuseNewUploads();
+    RequestUpload(LocalFile("after"), "qrss.jpg");
+    upload->AbortUpload(); // the close box's abort
+    ASSERT_TRUE(PumpUntil([&] {
+        return PaneHas("FTP Connection Error - check the server address");
+    })) << ::testing::PrintToString(pane);
+    // Time enough for a connection that must not come.
+    Pump(500ms);
+    EXPECT_EQ(connections, 1);
+    EXPECT_FALSE(FtpBusy);
+    EXPECT_EQ(pane, Lines{"FTP Connection Error - check the server address"});
+
+    // The thread still ends when told to.
+    upload->Finish();
+    EXPECT_TRUE(PumpUntil([&] { return upload->Finished(); }, 5s));
 }
 
 TEST_F(Uploads, ThePaneKeepsTheNewestLinesWithinItsBound) {

@@ -2,6 +2,8 @@
 
 #include "Classes.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -64,7 +66,7 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
             const TServingEvents serving; // a real box runs its own event loop
             answer = handler(request);
         } else {
-            std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+            LinesWithoutScreen().Print("[" + caption + "] " + text);
             answer = DefaultMessageBoxAnswer(type);
         }
     });
@@ -79,6 +81,81 @@ MessageBoxScript::MessageBoxScript() {
 
 MessageBoxScript::~MessageBoxScript() {
     SetMessageBoxHandler(std::move(previous_));
+}
+
+// ---- lines without a screen ------------------------------------------------------------------
+
+TRepeatedLines::TRepeatedLines(std::string name, Sink sink, Clock clock)
+    : name_(std::move(name)), sink_(std::move(sink)), clock_(std::move(clock)) {}
+
+void TRepeatedLines::Print(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    const TimePoint now = clock_();
+    if (line == last_ && !last_.empty()) {
+        if (now - shown_ < Window) {
+            ++repeats_;
+            seen_ = now;
+            return;
+        }
+        // Past the minute and still coming: this one closes the minute's count.
+        if (repeats_ > 0 && now - seen_ < Window) {
+            ++repeats_;
+            seen_ = now;
+            PrintCount();
+            shown_ = now;
+            return;
+        }
+    }
+    // Another line, or this one again after a quiet minute: printed as it is.
+    PrintCount();
+    sink_(line);
+    last_ = line;
+    shown_ = seen_ = now;
+}
+
+void TRepeatedLines::FlushDue() {
+    std::lock_guard lock(mutex_);
+    const TimePoint now = clock_();
+    if (repeats_ == 0 || now - shown_ < Window) return;
+    PrintCount();
+    shown_ = now;
+}
+
+void TRepeatedLines::Flush() {
+    std::lock_guard lock(mutex_);
+    const TimePoint now = clock_();
+    if (repeats_ == 0) return;
+    PrintCount();
+    shown_ = now;
+}
+
+TRepeatedLines::Clock TRepeatedLines::SetClock(Clock clock) {
+    std::lock_guard lock(mutex_);
+    Clock previous = std::move(clock_);
+    clock_ = std::move(clock);
+    return previous;
+}
+
+void TRepeatedLines::PrintCount() {
+    if (repeats_ == 0) return;
+    // The line's first line, short enough to read at a glance in a journal.
+    constexpr std::size_t Shown = 80;
+    std::string quoted = last_.substr(0, last_.find('\n'));
+    if (quoted.size() > Shown || quoted.size() < last_.size())
+        quoted = quoted.substr(0, Shown) + " ...";
+    const auto seconds =
+        std::max<long long>(1, std::chrono::round<std::chrono::seconds>(seen_ - shown_).count());
+    sink_(name_ + ": \"" + quoted + "\" came " + std::to_string(repeats_) + " more time" +
+          (repeats_ == 1 ? "" : "s") + " in " + std::to_string(seconds) + " s");
+    repeats_ = 0;
+}
+
+TRepeatedLines& LinesWithoutScreen() {
+    static TRepeatedLines lines(
+        program_invocation_short_name,
+        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
+        [] { return std::chrono::steady_clock::now(); });
+    return lines;
 }
 
 // ---- input box, file and folder choosers -------------------------------------------------------

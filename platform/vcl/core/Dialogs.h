@@ -10,6 +10,7 @@
 #include "Sets.h"
 #include "Windows.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -104,6 +105,50 @@ private:
     AnswerQueue<MessageBoxRequest, int> queue_;
     MessageBoxHandler previous_;
 };
+
+// ---- lines without a screen ------------------------------------------------------------------
+
+// Without a screen, a box or a dialog is a line on the standard error stream, which a service
+// manager keeps in its journal. A grabber left running for days may meet one failure with all it
+// does (a full disk under a log line per spectrum): the same line again within a minute of its
+// last showing is counted instead of printed, and the count is a line of its own (quoting the
+// line's start) once that minute is over: at the next repeat while it goes on, at FlushDue (which
+// the program calls every second) once it has stopped, before any other line, and at Flush (the
+// program's end). Each line is printed as it comes; only its repeats are counted.
+class TRepeatedLines {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    using Clock = std::function<TimePoint()>;
+    using Sink = std::function<void(const std::string& line)>;
+    static constexpr std::chrono::seconds Window{60};
+
+    // `name` begins the count lines (the program's name).
+    TRepeatedLines(std::string name, Sink sink, Clock clock);
+
+    void Print(const std::string& line);
+    // The count of a minute that is over, when there is one.
+    void FlushDue();
+    // The count so far, when there is one.
+    void Flush();
+    // Tests give a clock of their own; returns the one in use.
+    Clock SetClock(Clock clock);
+
+private:
+    void PrintCount(); // with mutex_ held
+
+    std::mutex mutex_;
+    std::string name_;
+    Sink sink_;
+    Clock clock_;
+    std::string last_;      // the line counted
+    TimePoint shown_{};     // when it, or the latest count of it, was printed
+    TimePoint seen_{};      // when it last came
+    long long repeats_ = 0; // since shown_
+};
+
+// The program's own: to the standard error stream, named as the program was started. Message
+// boxes without a handler and the GUI layer's boxes and dialogs without a screen print here.
+TRepeatedLines& LinesWithoutScreen();
 
 // ---- input box, file and folder choosers -------------------------------------------------------
 
