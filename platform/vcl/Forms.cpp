@@ -185,8 +185,9 @@ void TForm::ApplyWindowFlags() {
 
 void TForm::ApplySizeLimits() {
     QWidget* w = Widget();
-    const bool fixed =
-        borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow;
+    // As in the class library, only a sizeable border offers another size; a window of one
+    // size tells the window manager so (its least and largest size are the same).
+    const bool fixed = borderStyle_ != bsSizeable && borderStyle_ != bsSizeToolWin;
     if (fixed)
         w->setFixedSize(WidgetGeometry().size());
     else {

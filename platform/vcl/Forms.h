@@ -100,7 +100,7 @@ public:
     // Where the form appears each time it is shown: where it was put (poDesigned), or centred
     // on the screen, on the application's main form or on its owner form.
     Property<TPosition, &TForm::GetPosition, &TForm::SetPosition> Position{this};
-    // bsDialog, bsSingle and bsToolWindow keep the size; bsNone has no frame.
+    // Only bsSizeable and bsSizeToolWin let the user change the size; bsNone has no frame.
     Property<TFormBorderStyle, &TForm::GetBorderStyle, &TForm::SetBorderStyle> BorderStyle{this};
     Property<TBorderIcons, &TForm::GetBorderIcons, &TForm::SetBorderIcons> BorderIcons{this};
     Property<TMainMenu*, &TForm::GetMenu, &TForm::SetMenu> Menu{this};

@@ -2,7 +2,8 @@
 // Width and Height are those of its whole window, the frame the window manager draws
 // included, and ClientWidth and ClientHeight those of its inside, as the class library has it.
 // A form put at a place shows its title bar there, whether it was put before or after it was
-// first shown, and a form the user dragged reports where it is now.
+// first shown, and a form the user dragged reports where it is now. A form of one size keeps
+// it.
 
 #include "Forms.h"
 #include "Menus.h"
@@ -183,6 +184,89 @@ TEST_P(Frames, AShownFormPutOnTopAndBackStaysUp) {
         ASSERT_TRUE(ShownOnScreen(form));
         EXPECT_TRUE(FramedAt(form, QPoint(200, 150)));
     }
+}
+
+// ---- sizes ----
+
+struct SizeKind {
+    const char* what;
+    TFormBorderStyle border;
+    bool oneSize; // the user cannot change it
+};
+
+void PrintTo(const SizeKind& k, std::ostream* os) {
+    *os << k.what;
+}
+
+class Sizes : public ::testing::TestWithParam<SizeKind> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_WINDOW_MANAGER(); }
+    TForm form{nullptr};
+};
+
+// A form of one size tells the window manager so (its least and largest size are its size), and
+// a size asked of the window manager (as a person drags the frame's corner) leaves it as it is;
+// a sizeable form takes the size asked.
+TEST_P(Sizes, AFormOfOneSizeKeepsItWhateverTheWindowManagerIsAsked) {
+    form.BorderStyle = GetParam().border;
+    form.Caption = GetParam().what;
+    form.ClientWidth = 300;
+    form.ClientHeight = 200;
+    form.SetBounds(150, 120, form.Width, form.Height);
+    form.Show();
+    ASSERT_TRUE(ShownOnScreen(form));
+    const QSize inside = form.Widget()->size();
+    const auto hints = SizeHintsOnServer(form.Widget());
+    ASSERT_TRUE(hints);
+    if (GetParam().oneSize) {
+        EXPECT_EQ(hints->least, inside);
+        EXPECT_EQ(hints->largest, inside);
+    } else {
+        EXPECT_TRUE(hints->largest.isEmpty()) << "no largest size";
+    }
+
+    for (const QSize asked : {inside + QSize(180, 120), inside - QSize(150, 100)}) {
+        SCOPED_TRACE("asked for " + std::to_string(asked.width()) + "x" +
+                     std::to_string(asked.height()));
+        // Moved as well in the same request: once the window stands at the new place, the
+        // window manager has done all it will do with it.
+        const QPoint place = FrameOnScreen(form).topLeft() + QPoint(20, 10);
+        AskMoveAndResize(form.Widget(), place, asked);
+        ASSERT_TRUE(ServeUntil([&] { return FrameOnScreen(form).topLeft() == place; }))
+            << "the window manager moved the window";
+        const QSize expected = GetParam().oneSize ? inside : asked;
+        EXPECT_TRUE(ServeUntil([&] {
+            return InsideSizeOnServer(form.Widget()) == expected &&
+                   form.Widget()->size() == expected;
+        })) << "the inside is "
+            << InsideSizeOnServer(form.Widget()).width() << "x"
+            << InsideSizeOnServer(form.Widget()).height();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vcl, Sizes,
+                         ::testing::Values(SizeKind{"dialog", bsDialog, true},
+                                           SizeKind{"single", bsSingle, true},
+                                           SizeKind{"borderless", bsNone, true},
+                                           SizeKind{"sizeable", bsSizeable, false}),
+                         [](const ::testing::TestParamInfo<SizeKind>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// A form of one size given another by the program tells the window manager its new size.
+TEST_F(Sizes, AFormOfOneSizeResizedByTheProgramTellsItsNewSize) {
+    form.BorderStyle = bsSingle;
+    form.ClientWidth = 300;
+    form.ClientHeight = 200;
+    form.Show();
+    ASSERT_TRUE(ShownOnScreen(form));
+    form.ClientHeight = 250;
+    const QSize inside(300, 250);
+    ASSERT_TRUE(ServeUntil([&] { return InsideSizeOnServer(form.Widget()) == inside; }));
+    const auto hints = SizeHintsOnServer(form.Widget());
+    ASSERT_TRUE(hints);
+    EXPECT_EQ(hints->least, inside);
+    EXPECT_EQ(hints->largest, inside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vcl, Frames, ::testing::ValuesIn(Kinds),
