@@ -145,6 +145,16 @@ void TForm::SetBorderIcons(TBorderIcons i) {
     ApplyWindowFlags();
 }
 
+void TForm::SetPopupMode(TPopupMode m) {
+    if (m == popupMode_) return;
+    popupMode_ = m;
+    ApplyWindowFlags();
+}
+
+bool TForm::ShownAsDialog() const {
+    return popupMode_ == pmAuto || shownModally_ || borderStyle_ == bsDialog;
+}
+
 void TForm::ApplyWindowFlags() {
     Qt::WindowFlags f;
     switch (borderStyle_) {
@@ -156,7 +166,8 @@ void TForm::ApplyWindowFlags() {
         f = Qt::Tool;
         break;
     default:
-        f = Qt::Window;
+        // Only a dialog's window is made transient for another (ShowOver).
+        f = ShownAsDialog() ? Qt::Dialog : Qt::Window;
         break;
     }
     if (borderStyle_ == bsNone) {
@@ -382,7 +393,10 @@ void TForm::SetVisible(bool v) {
         PlaceOnShow();
         TControl::SetVisible(true);
         Invalidate();
+        // A dialog stands above the window it is shown over, also when that one is kept on top.
+        if (ShownAsDialog()) ShowOver(Widget(), WindowToShowOver(Widget()));
         Widget()->show();
+        NoteWindowMet(Widget()->windowHandle());
     } else {
         TControl::SetVisible(false);
         LearnFrame(); // the window manager lets the frame go with the window
@@ -482,6 +496,11 @@ TModalResult TForm::ShowModal() {
     }
     modalResult_ = mrNone;
     const TServingEvents serving;
+    if (!shownModally_) {
+        // A form shown modally is a dialog from now on.
+        shownModally_ = true;
+        ApplyWindowFlags();
+    }
     Widget()->setWindowModality(Qt::ApplicationModal);
     Show();
     QEventLoop loop;
@@ -616,6 +635,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
             target, [] { CheckSynchronize(); }, Qt::QueuedConnection);
     });
     SetMessageBoxHandler(ShowQtMessageBox);
+    // What a dialog with no owner is shown over.
+    QObject::connect(app_.get(), &QGuiApplication::focusWindowChanged, app_.get(),
+                     [](QWindow* window) { NoteWindowMet(window); });
     SetDialogHandler(ShowQtDialog);
     SetHandlerExceptionHook([this](const std::exception& e) { ShowException(e); });
     SetQueuedCallExceptionHandler(

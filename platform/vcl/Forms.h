@@ -34,6 +34,8 @@ enum TPosition {
     poMainFormCenter,
     poOwnerFormCenter
 };
+// pmAuto: the form is a dialog of the window it is shown over (the active one).
+enum TPopupMode { pmNone, pmAuto };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = TSet<TBorderIcon>;
@@ -90,6 +92,8 @@ public:
     void SetBorderStyle(TFormBorderStyle b);
     TBorderIcons GetBorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons i);
+    TPopupMode GetPopupMode() const { return popupMode_; }
+    void SetPopupMode(TPopupMode m);
     TMainMenu* GetMenu() const { return menu_; }
     void SetMenu(TMainMenu* m);
 
@@ -104,6 +108,9 @@ public:
     Property<TFormBorderStyle, &TForm::GetBorderStyle, &TForm::SetBorderStyle> BorderStyle{this};
     Property<TBorderIcons, &TForm::GetBorderIcons, &TForm::SetBorderIcons> BorderIcons{this};
     Property<TMainMenu*, &TForm::GetMenu, &TForm::SetMenu> Menu{this};
+    // pmAuto makes the form a dialog of the window it is shown over, as a dialog border and a
+    // modal show (ShowModal) do.
+    Property<TPopupMode, &TForm::GetPopupMode, &TForm::SetPopupMode> PopupMode{this};
     // The form's OnKeyDown and OnKeyPress see every key before the control that has the focus;
     // a handler that sets the key to 0 keeps it from the control.
     bool KeyPreview = false;
@@ -186,6 +193,9 @@ private:
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_ = TBorderIcons() << biSystemMenu << biMinimize << biMaximize;
+    TPopupMode popupMode_ = pmNone;
+    bool shownModally_ = false;
+    bool ShownAsDialog() const;
     TMainMenu* menu_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
     std::unique_ptr<TCanvas> canvas_;

@@ -3,8 +3,10 @@
 // included, and ClientWidth and ClientHeight those of its inside, as the class library has it.
 // A form put at a place shows its title bar there, whether it was put before or after it was
 // first shown, and a form the user dragged reports where it is now. A form of one size keeps
-// it.
+// it; a dialog or box stands above the window it is shown over, also when that window is kept
+// on top.
 
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
@@ -13,11 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 namespace {
@@ -146,23 +149,6 @@ TEST_P(Frames, AFormDraggedByItsTitleBarTellsItsNewPlace) {
     EXPECT_EQ(int(form.Top), 170);
 }
 
-// The window manager's account of a window's state (_NET_WM_STATE): whether it keeps the window
-// above the others.
-bool KeptAbove(const TForm& form) {
-    const auto x = OnServer(form);
-    if (!x) return false;
-    const xcb_atom_t above = XAtom(x->connection, "_NET_WM_STATE_ABOVE");
-    const auto states = XReply(xcb_get_property_reply(
-        x->connection,
-        xcb_get_property(x->connection, 0, x->window, XAtom(x->connection, "_NET_WM_STATE"),
-                         XCB_ATOM_ATOM, 0, 32),
-        nullptr));
-    if (!states || states->type != XCB_ATOM_ATOM) return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
-    const int count = xcb_get_property_value_length(states.get()) / int(sizeof(xcb_atom_t));
-    return std::find(atoms, atoms + count, above) != atoms + count;
-}
-
 // "Stay on top" switched on and off while the window shows: the window stays up on the X
 // server all along (it does not blink, nor wait for a window manager to map it again, which
 // one that comes late to it may never do), and the window manager keeps it above the others
@@ -180,7 +166,7 @@ TEST_P(Frames, AShownFormPutOnTopAndBackStaysUp) {
             form.FormStyle = style;
             EXPECT_TRUE(ViewableOnServer(form)) << "the window stays up";
         }
-        EXPECT_TRUE(ServeUntil([&] { return KeptAbove(form) == onTop; }));
+        EXPECT_TRUE(ServeUntil([&] { return KeptAbove(form.Widget()) == onTop; }));
         ASSERT_TRUE(ShownOnScreen(form));
         EXPECT_TRUE(FramedAt(form, QPoint(200, 150)));
     }
@@ -267,6 +253,99 @@ TEST_F(Sizes, AFormOfOneSizeResizedByTheProgramTellsItsNewSize) {
     ASSERT_TRUE(hints);
     EXPECT_EQ(hints->least, inside);
     EXPECT_EQ(hints->largest, inside);
+}
+
+// ---- what is shown over a window kept on top ----
+
+// A window kept on top, framed and active, as a user has it after "Stay on top": every dialog
+// and box shown over it stands above it and is transient for it.
+class OverAWindowKeptOnTop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        below.Caption = "kept on top";
+        below.ClientWidth = 900;
+        below.ClientHeight = 600;
+        below.FormStyle = fsStayOnTop;
+        below.SetBounds(100, 80, below.Width, below.Height);
+        below.Show();
+        ASSERT_TRUE(FramedAt(below, QPoint(100, 80)));
+        ASSERT_TRUE(ServeUntil([&] { return KeptAbove(below.Widget()); }));
+        ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == below.Widget(); }));
+    }
+
+    TForm below{nullptr};
+};
+
+struct ModalKind {
+    const char* what;
+    TFormBorderStyle border;
+    bool held; // the window manager comes to the dialog only after it is up
+};
+
+void PrintTo(const ModalKind& k, std::ostream* os) {
+    *os << k.what;
+}
+
+class ModalOverAWindowKeptOnTop : public OverAWindowKeptOnTop,
+                                  public ::testing::WithParamInterface<ModalKind> {};
+
+TEST_P(ModalOverAWindowKeptOnTop, StandsAboveIt) {
+    TForm dialog(nullptr);
+    dialog.BorderStyle = GetParam().border;
+    dialog.Caption = GetParam().what;
+    dialog.ClientWidth = 300;
+    dialog.ClientHeight = 200;
+    dialog.Position = poScreenCenter;
+    // A busy machine: what the dialog asks of the window manager waits until it is up.
+    std::optional<TWindowManagerHeld> busy;
+    if (GetParam().held) busy.emplace();
+    ModalScript modals;
+    bool checked = false;
+    modals.Then([&](TForm& shown) {
+        busy.reset();
+        EXPECT_TRUE(StandsOver(shown.Widget(), below.Widget()));
+        checked = true;
+        shown.ModalResult = mrOk;
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_TRUE(checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vcl, ModalOverAWindowKeptOnTop,
+                         ::testing::Values(ModalKind{"dialog", bsDialog, false},
+                                           ModalKind{"borderless", bsNone, false},
+                                           ModalKind{"sizeable", bsSizeable, false},
+                                           ModalKind{"dialogOnABusyMachine", bsDialog, true}),
+                         [](const ::testing::TestParamInfo<ModalKind>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// A form shown as a dialog, not modally (the program's upload form).
+TEST_F(OverAWindowKeptOnTop, AFormShownAsADialogStandsAboveIt) {
+    TForm dialog(nullptr);
+    dialog.Caption = "shown, not modal";
+    dialog.PopupMode = pmAuto;
+    dialog.ClientWidth = 300;
+    dialog.ClientHeight = 200;
+    dialog.Show();
+    EXPECT_TRUE(StandsOver(dialog.Widget(), below.Widget()));
+}
+
+TEST_F(OverAWindowKeptOnTop, AMessageBoxStandsAboveIt) {
+    for (const HWND owner : {HWND(nullptr), below.Handle()}) {
+        SCOPED_TRACE(owner ? "owned by it" : "without an owner");
+        const TNextBox box([&](QWidget* shown) { EXPECT_TRUE(StandsOver(shown, below.Widget())); });
+        MessageBox(owner, "Over the window kept on top", "Tovi V2", MB_OK | MB_ICONWARNING);
+        EXPECT_TRUE(box.Checked());
+    }
+}
+
+TEST_F(OverAWindowKeptOnTop, AnInputBoxStandsAboveIt) {
+    const TNextBox box([&](QWidget* shown) { EXPECT_TRUE(StandsOver(shown, below.Widget())); });
+    std::string value = "12";
+    EXPECT_TRUE(InputQuery("Over the window kept on top", "A value", value));
+    EXPECT_TRUE(box.Checked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Vcl, Frames, ::testing::ValuesIn(Kinds),
