@@ -2,6 +2,7 @@
 
 #include "Classes.h"
 #include "Dialogs.h"
+#include "FrameExtents.h"
 #include "Menus.h"
 #include "QtDialogs.h"
 #include "StdCtrls.h"
@@ -79,7 +80,11 @@ TForm::TForm(TComponent* AOwner)
             return false; // Close has hidden (or kept) the window itself
         };
     }
-    SetBounds(0, 0, 320, 240);
+    // Sized by its inside: what the window manager frames a window with is asked only once
+    // the form is what it will be shown as.
+    SetClientSize(320, 240);
+    TControl::SetBounds(0, 0, GetClientWidth(), GetClientHeight());
+    PlaceFrame({0, 0});
 }
 
 TForm::~TForm() {
@@ -187,6 +192,7 @@ void TForm::ApplyWindowFlags() {
     QWidget* w = Widget();
     if (f != w->windowFlags()) {
         frame_ = {}; // another kind of window gets another frame
+        expectedFrameKnown_ = false;
         const bool shown = w->isVisible();
         w->setWindowFlags(f);
         if (shown) w->show(); // changing window flags hides a window
@@ -199,6 +205,9 @@ void TForm::ApplySizeLimits() {
     // As in the class library, only a sizeable border offers another size; a window of one
     // size tells the window manager so (its least and largest size are the same).
     const bool fixed = borderStyle_ != bsSizeable && borderStyle_ != bsSizeToolWin;
+    // A window that can be resized may get a frame of its own (a grip to size it by).
+    if (fixed != fixedSize_) expectedFrameKnown_ = false;
+    fixedSize_ = fixed;
     if (fixed)
         w->setFixedSize(WidgetGeometry().size());
     else {
@@ -252,7 +261,19 @@ void TForm::LearnFrame() const {
 
 QMargins TForm::FrameMargins() const {
     LearnFrame();
-    return frame_;
+    return frame_.isNull() ? ExpectedFrame() : frame_;
+}
+
+QMargins TForm::ExpectedFrame() const {
+    // Asked only of a hidden window: a shown one is framed in a moment, and its frame is then
+    // the one it really has.
+    if (!expectedFrameKnown_ && !Widget()->isVisible()) {
+        expectedFrame_ = Widget()->windowFlags() & Qt::FramelessWindowHint
+                             ? QMargins()
+                             : AskFrameExtents(Widget());
+        expectedFrameKnown_ = true;
+    }
+    return expectedFrame_;
 }
 
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {

@@ -49,8 +49,8 @@ class TButton;
 // A top-level window. As in the class library, its Left, Top, Width and Height are those of the
 // whole window, the window manager's frame (title bar and borders) and the menu bar included,
 // and ClientWidth and ClientHeight those of its inside below the menu bar. The frame is the
-// window manager's: it is known once the window has been shown; until then the window counts
-// as frameless (Width = ClientWidth), and a place given meanwhile is still the frame's place.
+// window manager's: before the window is first shown it is the frame the window manager says
+// it will give it (none where it does not say), and a place given meanwhile is the frame's.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -164,8 +164,15 @@ private:
     // window is hidden.
     QMargins LiveFrame() const;
     // The borders the window has, or had when it was last framed (a hidden window gets the same
-    // frame back when it shows again); none for a window never framed.
+    // frame back when it shows again); for a window never framed, those the window manager
+    // says it will give it (none where it does not say).
     QMargins FrameMargins() const;
+    // What the window manager says it will frame the window with, asked once for each kind of
+    // window while the window is hidden.
+    QMargins ExpectedFrame() const;
+    mutable QMargins expectedFrame_;
+    mutable bool expectedFrameKnown_ = false;
+    bool fixedSize_ = false;
     // Takes the frame's place and borders from the window manager while it frames the window.
     void LearnFrame() const;
     // Sizes the client area; the frame stays where it is.

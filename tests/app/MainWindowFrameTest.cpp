@@ -1,8 +1,8 @@
 // The main window's frame on a desktop with a window manager (xcb, an Xvfb and openbox of the
-// test's own): at the first start its title bar is on the screen, so that it can be taken and
-// dragged, and the place the exit saves is the frame's, so that the next start puts the window
-// where it stood; its layout's one size is the only size the window manager lets it have.
-// Leaves its screen grabs in the build folder (real-display-frame-*.png).
+// test's own): at the first start the whole frame is on the screen, its title bar where it can
+// be taken and dragged, and the place the exit saves is the frame's, so that the next start
+// puts the window where it stood; its layout's one size is the only size the window manager
+// lets it have. Leaves its screen grabs in the build folder (real-display-frame-*.png).
 
 #include "support/MainWindowFixture.h"
 #include "support/RealDisplay.h"
@@ -47,13 +47,16 @@ protected:
     ModalScript modals;
 };
 
-TEST_F(MainWindowFrame, AtTheFirstStartTheTitleBarIsOnTheScreen) {
-    Make(); // no settings yet: the default place, at the top of the screen
+TEST_F(MainWindowFrame, AtTheFirstStartTheWholeFrameIsOnTheScreen) {
+    Make(); // no settings yet: the default place, at the top right corner of the screen
     ASSERT_TRUE(ServeUntil([&] { return Framed(*form); }));
     SaveScreen("first-start");
     const QRect frame = FrameOnScreen(*form), inside = InsideOnScreen(*form);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(frame.top(), 0) << "the frame's top at the screen's top";
+    EXPECT_EQ(frame.right(), screen.right()) << "the frame's right border at the screen's edge";
     EXPECT_GE(frame.left(), 0);
+    EXPECT_LE(frame.bottom(), screen.bottom());
     EXPECT_GT(inside.top(), frame.top()) << "the title bar above the window, on the screen";
     EXPECT_EQ(int(form->Top), 0);
     EXPECT_EQ(int(form->Left), frame.left());

@@ -1,10 +1,10 @@
 // Forms under a window manager (openbox on an Xvfb of the test's own): a form's Left, Top,
 // Width and Height are those of its whole window, the frame the window manager draws
-// included, and ClientWidth and ClientHeight those of its inside, as the class library has it.
-// A form put at a place shows its title bar there, whether it was put before or after it was
-// first shown, and a form the user dragged reports where it is now. A form of one size keeps
-// it; a dialog or box stands above the window it is shown over, also when that window is kept
-// on top.
+// included, and ClientWidth and ClientHeight those of its inside, as the class library has it,
+// from before the window is first shown. A form put at a place shows its title bar there,
+// whether it was put before or after it was first shown, and a form the user dragged reports
+// where it is now. A form of one size keeps it; a dialog or box stands above the window it is
+// shown over, also when that window is kept on top.
 
 #include "Dialogs.h"
 #include "Forms.h"
@@ -137,6 +137,22 @@ TEST_P(Frames, ACentredFormCentresItsWholeWindow) {
         << FrameOnScreen(form).x() << "," << FrameOnScreen(form).y() << " "
         << FrameOnScreen(form).width() << "x" << FrameOnScreen(form).height() << ", its centre at "
         << FrameOnScreen(form).center().x() << "," << FrameOnScreen(form).center().y();
+}
+
+// The whole window is known before the window manager has framed it: a form put at the right
+// edge of the screen by its width stands there whole once it is framed.
+TEST_P(Frames, TheWholeWindowIsKnownBeforeTheFirstShow) {
+    const QSize whole(form.Width, form.Height);
+    EXPECT_GT(whole.width(), int(form.ClientWidth)) << "the frame's borders";
+    EXPECT_GT(whole.height(), int(form.ClientHeight) + form.ClientTopInWidget()) << "the title bar";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    form.SetBounds(screen.right() + 1 - whole.width(), 0, whole.width(), whole.height());
+    form.Show();
+    ASSERT_TRUE(FramedAt(form, QPoint(screen.right() + 1 - whole.width(), 0)));
+    EXPECT_EQ(FrameOnScreen(form).size(), whole);
+    EXPECT_EQ(FrameOnScreen(form).right(), screen.right()) << "the whole frame on the screen";
+    EXPECT_EQ(int(form.ClientWidth), 300);
+    EXPECT_EQ(int(form.ClientHeight), 200);
 }
 
 TEST_P(Frames, AFormDraggedByItsTitleBarTellsItsNewPlace) {
