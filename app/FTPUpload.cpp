@@ -45,6 +45,8 @@ TEdit* Field(TForm* form, int top, const std::string& caption, const std::string
 TFTPForm::TFTPForm(TComponent* AOwner) : TForm(AOwner) {
     Caption = std::string(55, ' ') + "Tovi FTP Upload";
     BorderIcons = TBorderIcons();
+    // Shown without holding the program up, but over the window it was asked from.
+    PopupMode = pmAuto;
     Position = poMainFormCenter;
     ClientWidth = 640;
     ClientHeight = 420;

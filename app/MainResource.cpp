@@ -123,6 +123,8 @@ enum MenuGroup {
 
 void TMainForm::CreateControls() {
     Caption = "Tovi V2";
+    // The layout is laid out for one size; only the height keys change it (SetVertInc).
+    BorderStyle = bsSingle;
     Color = BackColor;
     KeyPreview = true;
     ClientWidth = 1200;

@@ -49,7 +49,7 @@ TLabel* MakeLabel(TWinControl* parent, const std::string& caption, int left, int
 } // namespace
 
 TSelWasapiCardForm::TSelWasapiCardForm(TComponent* AOwner) : TForm(AOwner) {
-    Widget()->setWindowFlag(Qt::FramelessWindowHint);
+    BorderStyle = bsNone;
     Position = poMainFormCenter;
     ClientWidth = FormWidth;
     ClientHeight = FormHeight;

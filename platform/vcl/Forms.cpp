@@ -2,6 +2,7 @@
 
 #include "Classes.h"
 #include "Dialogs.h"
+#include "FrameExtents.h"
 #include "Menus.h"
 #include "QtDialogs.h"
 #include "StdCtrls.h"
@@ -79,7 +80,11 @@ TForm::TForm(TComponent* AOwner)
             return false; // Close has hidden (or kept) the window itself
         };
     }
-    SetBounds(0, 0, 320, 240);
+    // Sized by its inside: what the window manager frames a window with is asked only once
+    // the form is what it will be shown as.
+    SetClientSize(320, 240);
+    TControl::SetBounds(0, 0, GetClientWidth(), GetClientHeight());
+    PlaceFrame({0, 0});
 }
 
 TForm::~TForm() {
@@ -145,6 +150,16 @@ void TForm::SetBorderIcons(TBorderIcons i) {
     ApplyWindowFlags();
 }
 
+void TForm::SetPopupMode(TPopupMode m) {
+    if (m == popupMode_) return;
+    popupMode_ = m;
+    ApplyWindowFlags();
+}
+
+bool TForm::ShownAsDialog() const {
+    return popupMode_ == pmAuto || shownModally_ || borderStyle_ == bsDialog;
+}
+
 void TForm::ApplyWindowFlags() {
     Qt::WindowFlags f;
     switch (borderStyle_) {
@@ -156,7 +171,8 @@ void TForm::ApplyWindowFlags() {
         f = Qt::Tool;
         break;
     default:
-        f = Qt::Window;
+        // Only a dialog's window is made transient for another (ShowOver).
+        f = ShownAsDialog() ? Qt::Dialog : Qt::Window;
         break;
     }
     if (borderStyle_ == bsNone) {
@@ -176,6 +192,7 @@ void TForm::ApplyWindowFlags() {
     QWidget* w = Widget();
     if (f != w->windowFlags()) {
         frame_ = {}; // another kind of window gets another frame
+        expectedFrameKnown_ = false;
         const bool shown = w->isVisible();
         w->setWindowFlags(f);
         if (shown) w->show(); // changing window flags hides a window
@@ -185,8 +202,12 @@ void TForm::ApplyWindowFlags() {
 
 void TForm::ApplySizeLimits() {
     QWidget* w = Widget();
-    const bool fixed =
-        borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow;
+    // As in the class library, only a sizeable border offers another size; a window of one
+    // size tells the window manager so (its least and largest size are the same).
+    const bool fixed = borderStyle_ != bsSizeable && borderStyle_ != bsSizeToolWin;
+    // A window that can be resized may get a frame of its own (a grip to size it by).
+    if (fixed != fixedSize_) expectedFrameKnown_ = false;
+    fixedSize_ = fixed;
     if (fixed)
         w->setFixedSize(WidgetGeometry().size());
     else {
@@ -240,7 +261,19 @@ void TForm::LearnFrame() const {
 
 QMargins TForm::FrameMargins() const {
     LearnFrame();
-    return frame_;
+    return frame_.isNull() ? ExpectedFrame() : frame_;
+}
+
+QMargins TForm::ExpectedFrame() const {
+    // Asked only of a hidden window: a shown one is framed in a moment, and its frame is then
+    // the one it really has.
+    if (!expectedFrameKnown_ && !Widget()->isVisible()) {
+        expectedFrame_ = Widget()->windowFlags() & Qt::FramelessWindowHint
+                             ? QMargins()
+                             : AskFrameExtents(Widget());
+        expectedFrameKnown_ = true;
+    }
+    return expectedFrame_;
 }
 
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -381,7 +414,10 @@ void TForm::SetVisible(bool v) {
         PlaceOnShow();
         TControl::SetVisible(true);
         Invalidate();
+        // A dialog stands above the window it is shown over, also when that one is kept on top.
+        if (ShownAsDialog()) ShowOver(Widget(), WindowToShowOver(Widget()));
         Widget()->show();
+        NoteWindowMet(Widget()->windowHandle());
     } else {
         TControl::SetVisible(false);
         LearnFrame(); // the window manager lets the frame go with the window
@@ -481,6 +517,11 @@ TModalResult TForm::ShowModal() {
     }
     modalResult_ = mrNone;
     const TServingEvents serving;
+    if (!shownModally_) {
+        // A form shown modally is a dialog from now on.
+        shownModally_ = true;
+        ApplyWindowFlags();
+    }
     Widget()->setWindowModality(Qt::ApplicationModal);
     Show();
     QEventLoop loop;
@@ -615,6 +656,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
             target, [] { CheckSynchronize(); }, Qt::QueuedConnection);
     });
     SetMessageBoxHandler(ShowQtMessageBox);
+    // What a dialog with no owner is shown over.
+    QObject::connect(app_.get(), &QGuiApplication::focusWindowChanged, app_.get(),
+                     [](QWindow* window) { NoteWindowMet(window); });
     SetDialogHandler(ShowQtDialog);
     SetHandlerExceptionHook([this](const std::exception& e) { ShowException(e); });
     SetQueuedCallExceptionHandler(

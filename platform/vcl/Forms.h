@@ -34,6 +34,8 @@ enum TPosition {
     poMainFormCenter,
     poOwnerFormCenter
 };
+// pmAuto: the form is a dialog of the window it is shown over (the active one).
+enum TPopupMode { pmNone, pmAuto };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = TSet<TBorderIcon>;
@@ -47,8 +49,8 @@ class TButton;
 // A top-level window. As in the class library, its Left, Top, Width and Height are those of the
 // whole window, the window manager's frame (title bar and borders) and the menu bar included,
 // and ClientWidth and ClientHeight those of its inside below the menu bar. The frame is the
-// window manager's: it is known once the window has been shown; until then the window counts
-// as frameless (Width = ClientWidth), and a place given meanwhile is still the frame's place.
+// window manager's: before the window is first shown it is the frame the window manager says
+// it will give it (none where it does not say), and a place given meanwhile is the frame's.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -90,6 +92,8 @@ public:
     void SetBorderStyle(TFormBorderStyle b);
     TBorderIcons GetBorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons i);
+    TPopupMode GetPopupMode() const { return popupMode_; }
+    void SetPopupMode(TPopupMode m);
     TMainMenu* GetMenu() const { return menu_; }
     void SetMenu(TMainMenu* m);
 
@@ -100,10 +104,13 @@ public:
     // Where the form appears each time it is shown: where it was put (poDesigned), or centred
     // on the screen, on the application's main form or on its owner form.
     Property<TPosition, &TForm::GetPosition, &TForm::SetPosition> Position{this};
-    // bsDialog, bsSingle and bsToolWindow keep the size; bsNone has no frame.
+    // Only bsSizeable and bsSizeToolWin let the user change the size; bsNone has no frame.
     Property<TFormBorderStyle, &TForm::GetBorderStyle, &TForm::SetBorderStyle> BorderStyle{this};
     Property<TBorderIcons, &TForm::GetBorderIcons, &TForm::SetBorderIcons> BorderIcons{this};
     Property<TMainMenu*, &TForm::GetMenu, &TForm::SetMenu> Menu{this};
+    // pmAuto makes the form a dialog of the window it is shown over, as a dialog border and a
+    // modal show (ShowModal) do.
+    Property<TPopupMode, &TForm::GetPopupMode, &TForm::SetPopupMode> PopupMode{this};
     // The form's OnKeyDown and OnKeyPress see every key before the control that has the focus;
     // a handler that sets the key to 0 keeps it from the control.
     bool KeyPreview = false;
@@ -157,8 +164,15 @@ private:
     // window is hidden.
     QMargins LiveFrame() const;
     // The borders the window has, or had when it was last framed (a hidden window gets the same
-    // frame back when it shows again); none for a window never framed.
+    // frame back when it shows again); for a window never framed, those the window manager
+    // says it will give it (none where it does not say).
     QMargins FrameMargins() const;
+    // What the window manager says it will frame the window with, asked once for each kind of
+    // window while the window is hidden.
+    QMargins ExpectedFrame() const;
+    mutable QMargins expectedFrame_;
+    mutable bool expectedFrameKnown_ = false;
+    bool fixedSize_ = false;
     // Takes the frame's place and borders from the window manager while it frames the window.
     void LearnFrame() const;
     // Sizes the client area; the frame stays where it is.
@@ -186,6 +200,9 @@ private:
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_ = TBorderIcons() << biSystemMenu << biMinimize << biMaximize;
+    TPopupMode popupMode_ = pmNone;
+    bool shownModally_ = false;
+    bool ShownAsDialog() const;
     TMainMenu* menu_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
     std::unique_ptr<TCanvas> canvas_;

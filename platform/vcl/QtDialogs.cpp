@@ -1,5 +1,6 @@
 #include "QtDialogs.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,11 +8,74 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 bool HaveScreen() {
     const QString platform = QGuiApplication::platformName();
     return platform != "offscreen" && platform != "minimal";
+}
+
+namespace {
+
+// The windows the user met, the last one first.
+std::vector<QPointer<QWindow>>& metWindows() {
+    static std::vector<QPointer<QWindow>> windows;
+    return windows;
+}
+
+// A window the window manager manages (not a menu or a tip) that shows.
+bool isUp(const QWindow* window) {
+    if (!window || !window->isVisible() || (window->windowStates() & Qt::WindowMinimized))
+        return false;
+    const Qt::WindowType type = window->type();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
+// A window that is up and that the dialog may be transient for: not the dialog itself, nor one
+// that is (through others) transient for the dialog.
+bool mayShowOver(const QWindow* window, const QWindow* dialog) {
+    if (!isUp(window)) return false;
+    for (const QWindow* w = window; w; w = w->transientParent())
+        if (w == dialog) return false;
+    return true;
+}
+
+} // namespace
+
+void NoteWindowMet(QWindow* window) {
+    if (!window) return;
+    auto& windows = metWindows();
+    windows.erase(
+        std::remove_if(windows.begin(), windows.end(),
+                       [window](const QPointer<QWindow>& w) { return !w || w == window; }),
+        windows.end());
+    windows.insert(windows.begin(), window);
+}
+
+QWindow* WindowToShowOver(const QWidget* dialog, HWND owner) {
+    const QWindow* self = dialog ? dialog->windowHandle() : nullptr;
+    // An owner is a window's handle (TWinControl::Handle), of a window that may be gone by now.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    auto* named = reinterpret_cast<QWidget*>(owner);
+    if (named && windows.contains(named) && mayShowOver(named->window()->windowHandle(), self))
+        return named->window()->windowHandle();
+    if (const QWidget* modal = QApplication::activeModalWidget();
+        modal && modal != dialog && mayShowOver(modal->windowHandle(), self))
+        return modal->windowHandle();
+    for (const QPointer<QWindow>& window : metWindows())
+        if (mayShowOver(window, self)) return window;
+    return nullptr;
+}
+
+void ShowOver(QWidget* dialog, QWindow* over) {
+    dialog->winId(); // the window to make transient
+    if (QWindow* window = dialog->windowHandle()) window->setTransientParent(over);
 }
 
 int ShowQtMessageBox(const MessageBoxRequest& r) {
@@ -21,6 +85,7 @@ int ShowQtMessageBox(const MessageBoxRequest& r) {
         return DefaultMessageBoxAnswer(r.type);
     }
     QMessageBox box;
+    ShowOver(&box, WindowToShowOver(&box, r.owner));
     box.setWindowTitle(QString::fromStdString(r.caption));
     box.setText(QString::fromStdString(r.text));
     switch (r.type & MB_ICONMASK) {
@@ -91,6 +156,7 @@ namespace {
 DialogAnswer askFile(const DialogRequest& r) {
     const bool saving = r.kind == TDialogKind::SaveFile;
     QFileDialog dialog;
+    ShowOver(&dialog, WindowToShowOver(&dialog));
     dialog.setWindowTitle(
         QString::fromStdString(r.caption.empty() ? (saving ? "Save As" : "Open") : r.caption));
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -167,6 +233,7 @@ DialogAnswer ShowQtDialog(const DialogRequest& r) {
     switch (r.kind) {
     case TDialogKind::Input: {
         QInputDialog dialog;
+        ShowOver(&dialog, WindowToShowOver(&dialog));
         dialog.setWindowTitle(QString::fromStdString(r.caption));
         dialog.setLabelText(QString::fromStdString(r.prompt));
         dialog.setTextValue(QString::fromStdString(r.value));
@@ -175,6 +242,7 @@ DialogAnswer ShowQtDialog(const DialogRequest& r) {
     }
     case TDialogKind::Folder: {
         FolderDialog dialog(r);
+        ShowOver(&dialog, WindowToShowOver(&dialog));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
         return {true, dialog.selectedFiles().first().toStdString(), 0};
     }

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+class QWindow;
+
 // Whether a person can see the program's windows (false with QT_QPA_PLATFORM=offscreen): only
 // then does a question wait for an answer.
 bool HaveScreen();
@@ -23,3 +26,16 @@ DialogAnswer ShowQtDialog(const DialogRequest& r);
 // ("GIF files (*.gif)", "All (*.*)"); a description that already ends with its patterns in
 // parentheses is kept as it is.
 QStringList QtNameFilters(const std::string& filter);
+
+// The window a dialog, box or chooser is shown over: the owner when it names a window that is up,
+// else the modal dialog that is up, else the window the user met last (made active, or shown)
+// that is still up and not minimised; none when no window is up.
+QWindow* WindowToShowOver(const QWidget* dialog, HWND owner = nullptr);
+
+// Makes the dialog transient for the window (none: for no window): the window manager keeps it
+// above that window, also when that window is kept on top. Only a dialog's window type carries
+// it to the window manager.
+void ShowOver(QWidget* dialog, QWindow* over);
+
+// Notes that the user has met the window (it was made active or shown).
+void NoteWindowMet(QWindow* window);

@@ -1,7 +1,8 @@
 // The main window's frame on a desktop with a window manager (xcb, an Xvfb and openbox of the
-// test's own): at the first start its title bar is on the screen, so that it can be taken and
-// dragged, and the place the exit saves is the frame's, so that the next start puts the window
-// where it stood. Leaves its screen grabs in the build folder (real-display-frame-*.png).
+// test's own): at the first start the whole frame is on the screen, its title bar where it can
+// be taken and dragged, and the place the exit saves is the frame's, so that the next start
+// puts the window where it stood; its layout's one size is the only size the window manager
+// lets it have. Leaves its screen grabs in the build folder (real-display-frame-*.png).
 
 #include "support/MainWindowFixture.h"
 #include "support/RealDisplay.h"
@@ -46,13 +47,16 @@ protected:
     ModalScript modals;
 };
 
-TEST_F(MainWindowFrame, AtTheFirstStartTheTitleBarIsOnTheScreen) {
-    Make(); // no settings yet: the default place, at the top of the screen
+TEST_F(MainWindowFrame, AtTheFirstStartTheWholeFrameIsOnTheScreen) {
+    Make(); // no settings yet: the default place, at the top right corner of the screen
     ASSERT_TRUE(ServeUntil([&] { return Framed(*form); }));
     SaveScreen("first-start");
     const QRect frame = FrameOnScreen(*form), inside = InsideOnScreen(*form);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(frame.top(), 0) << "the frame's top at the screen's top";
+    EXPECT_EQ(frame.right(), screen.right()) << "the frame's right border at the screen's edge";
     EXPECT_GE(frame.left(), 0);
+    EXPECT_LE(frame.bottom(), screen.bottom());
     EXPECT_GT(inside.top(), frame.top()) << "the title bar above the window, on the screen";
     EXPECT_EQ(int(form->Top), 0);
     EXPECT_EQ(int(form->Left), frame.left());
@@ -60,6 +64,43 @@ TEST_F(MainWindowFrame, AtTheFirstStartTheTitleBarIsOnTheScreen) {
     // A user can take it by its title bar.
     ASSERT_TRUE(DragByTitleBar(*form, -200, 100));
     EXPECT_TRUE(FramedAt(*form, frame.topLeft() + QPoint(-200, 100)));
+}
+
+// The window manager is told the main window's one size, so that no frame corner offers a size
+// its layout cannot follow; the height keys change it, and the window manager is told again.
+TEST_F(MainWindowFrame, TheWindowManagerKeepsTheMainWindowAtItsOneSize) {
+    Make();
+    ASSERT_TRUE(ServeUntil([&] { return Framed(*form); }));
+    QWidget* window = form->Widget();
+    for (const bool higher : {false, true}) {
+        SCOPED_TRACE(higher ? "after the key +" : "as started");
+        if (higher) {
+            const QSize before = window->size();
+            char key = '+';
+            form->FormKeyPress(form, key);
+            ASSERT_TRUE(ServeUntil([&] {
+                return InsideSizeOnServer(window) == before + QSize(0, TMainForm::HeightStep);
+            }));
+        }
+        const QSize inside = window->size();
+        const auto hints = SizeHintsOnServer(window);
+        ASSERT_TRUE(hints);
+        EXPECT_EQ(hints->least, inside);
+        EXPECT_EQ(hints->largest, inside);
+        // A person dragging the frame's corner out, then in (the sizes users tried).
+        for (const QSize asked : {QSize(1480, 775), QSize(780, 375)}) {
+            SCOPED_TRACE("asked for " + std::to_string(asked.width()) + "x" +
+                         std::to_string(asked.height()));
+            // Moved in the same request: once it stands at the new place, the window manager
+            // has done all it will do with the request.
+            const QPoint place = FrameOnScreen(*form).topLeft() + QPoint(-30, 20);
+            AskMoveAndResize(window, place, asked);
+            ASSERT_TRUE(ServeUntil([&] { return FrameOnScreen(*form).topLeft() == place; }));
+            EXPECT_EQ(InsideSizeOnServer(window), inside);
+            EXPECT_EQ(window->size(), inside);
+        }
+    }
+    SaveScreen("one-size");
 }
 
 struct PlaceCase {

@@ -379,6 +379,8 @@ TEST_F(Placement, AMainFormCentredDialogWithoutAShownMainFormGoesToTheScreenCent
     EXPECT_LE((CentreBeforeFramed(dialog, {120, 80}) - ScreenArea().center()).manhattanLength(), 1);
 }
 
+// As in the class library, only a sizeable border lets the user change the size (a window
+// without a border has no edge to drag).
 TEST(BorderStyles, DialogBordersKeepTheSizeAndSizeableOnesDoNot) {
     struct Case {
         TFormBorderStyle style;
@@ -388,7 +390,7 @@ TEST(BorderStyles, DialogBordersKeepTheSizeAndSizeableOnesDoNot) {
     const Case cases[] = {
         {bsDialog, true, Qt::Dialog},     {bsSingle, true, Qt::Window},
         {bsToolWindow, true, Qt::Tool},   {bsSizeable, false, Qt::Window},
-        {bsSizeToolWin, false, Qt::Tool}, {bsNone, false, Qt::Window},
+        {bsSizeToolWin, false, Qt::Tool}, {bsNone, true, Qt::Window},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.style));

@@ -1,9 +1,12 @@
 // Forms under a window manager (openbox on an Xvfb of the test's own): a form's Left, Top,
 // Width and Height are those of its whole window, the frame the window manager draws
-// included, and ClientWidth and ClientHeight those of its inside, as the class library has it.
-// A form put at a place shows its title bar there, whether it was put before or after it was
-// first shown, and a form the user dragged reports where it is now.
+// included, and ClientWidth and ClientHeight those of its inside, as the class library has it,
+// from before the window is first shown. A form put at a place shows its title bar there,
+// whether it was put before or after it was first shown, and a form the user dragged reports
+// where it is now. A form of one size keeps it; a dialog or box stands above the window it is
+// shown over, also when that window is kept on top.
 
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
@@ -12,11 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 namespace {
@@ -135,6 +139,22 @@ TEST_P(Frames, ACentredFormCentresItsWholeWindow) {
         << FrameOnScreen(form).center().x() << "," << FrameOnScreen(form).center().y();
 }
 
+// The whole window is known before the window manager has framed it: a form put at the right
+// edge of the screen by its width stands there whole once it is framed.
+TEST_P(Frames, TheWholeWindowIsKnownBeforeTheFirstShow) {
+    const QSize whole(form.Width, form.Height);
+    EXPECT_GT(whole.width(), int(form.ClientWidth)) << "the frame's borders";
+    EXPECT_GT(whole.height(), int(form.ClientHeight) + form.ClientTopInWidget()) << "the title bar";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    form.SetBounds(screen.right() + 1 - whole.width(), 0, whole.width(), whole.height());
+    form.Show();
+    ASSERT_TRUE(FramedAt(form, QPoint(screen.right() + 1 - whole.width(), 0)));
+    EXPECT_EQ(FrameOnScreen(form).size(), whole);
+    EXPECT_EQ(FrameOnScreen(form).right(), screen.right()) << "the whole frame on the screen";
+    EXPECT_EQ(int(form.ClientWidth), 300);
+    EXPECT_EQ(int(form.ClientHeight), 200);
+}
+
 TEST_P(Frames, AFormDraggedByItsTitleBarTellsItsNewPlace) {
     form.SetBounds(100, 100, form.Width, form.Height);
     form.Show();
@@ -143,23 +163,6 @@ TEST_P(Frames, AFormDraggedByItsTitleBarTellsItsNewPlace) {
     ASSERT_TRUE(FramedAt(form, QPoint(250, 170)));
     EXPECT_EQ(int(form.Left), 250);
     EXPECT_EQ(int(form.Top), 170);
-}
-
-// The window manager's account of a window's state (_NET_WM_STATE): whether it keeps the window
-// above the others.
-bool KeptAbove(const TForm& form) {
-    const auto x = OnServer(form);
-    if (!x) return false;
-    const xcb_atom_t above = XAtom(x->connection, "_NET_WM_STATE_ABOVE");
-    const auto states = XReply(xcb_get_property_reply(
-        x->connection,
-        xcb_get_property(x->connection, 0, x->window, XAtom(x->connection, "_NET_WM_STATE"),
-                         XCB_ATOM_ATOM, 0, 32),
-        nullptr));
-    if (!states || states->type != XCB_ATOM_ATOM) return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
-    const int count = xcb_get_property_value_length(states.get()) / int(sizeof(xcb_atom_t));
-    return std::find(atoms, atoms + count, above) != atoms + count;
 }
 
 // "Stay on top" switched on and off while the window shows: the window stays up on the X
@@ -179,10 +182,186 @@ TEST_P(Frames, AShownFormPutOnTopAndBackStaysUp) {
             form.FormStyle = style;
             EXPECT_TRUE(ViewableOnServer(form)) << "the window stays up";
         }
-        EXPECT_TRUE(ServeUntil([&] { return KeptAbove(form) == onTop; }));
+        EXPECT_TRUE(ServeUntil([&] { return KeptAbove(form.Widget()) == onTop; }));
         ASSERT_TRUE(ShownOnScreen(form));
         EXPECT_TRUE(FramedAt(form, QPoint(200, 150)));
     }
+}
+
+// ---- sizes ----
+
+struct SizeKind {
+    const char* what;
+    TFormBorderStyle border;
+    bool oneSize; // the user cannot change it
+};
+
+void PrintTo(const SizeKind& k, std::ostream* os) {
+    *os << k.what;
+}
+
+class Sizes : public ::testing::TestWithParam<SizeKind> {
+protected:
+    void SetUp() override { SKIP_WITHOUT_WINDOW_MANAGER(); }
+    TForm form{nullptr};
+};
+
+// A form of one size tells the window manager so (its least and largest size are its size), and
+// a size asked of the window manager (as a person drags the frame's corner) leaves it as it is;
+// a sizeable form takes the size asked.
+TEST_P(Sizes, AFormOfOneSizeKeepsItWhateverTheWindowManagerIsAsked) {
+    form.BorderStyle = GetParam().border;
+    form.Caption = GetParam().what;
+    form.ClientWidth = 300;
+    form.ClientHeight = 200;
+    form.SetBounds(150, 120, form.Width, form.Height);
+    form.Show();
+    ASSERT_TRUE(ShownOnScreen(form));
+    const QSize inside = form.Widget()->size();
+    const auto hints = SizeHintsOnServer(form.Widget());
+    ASSERT_TRUE(hints);
+    if (GetParam().oneSize) {
+        EXPECT_EQ(hints->least, inside);
+        EXPECT_EQ(hints->largest, inside);
+    } else {
+        EXPECT_TRUE(hints->largest.isEmpty()) << "no largest size";
+    }
+
+    for (const QSize asked : {inside + QSize(180, 120), inside - QSize(150, 100)}) {
+        SCOPED_TRACE("asked for " + std::to_string(asked.width()) + "x" +
+                     std::to_string(asked.height()));
+        // Moved as well in the same request: once the window stands at the new place, the
+        // window manager has done all it will do with it.
+        const QPoint place = FrameOnScreen(form).topLeft() + QPoint(20, 10);
+        AskMoveAndResize(form.Widget(), place, asked);
+        ASSERT_TRUE(ServeUntil([&] { return FrameOnScreen(form).topLeft() == place; }))
+            << "the window manager moved the window";
+        const QSize expected = GetParam().oneSize ? inside : asked;
+        EXPECT_TRUE(ServeUntil([&] {
+            return InsideSizeOnServer(form.Widget()) == expected &&
+                   form.Widget()->size() == expected;
+        })) << "the inside is "
+            << InsideSizeOnServer(form.Widget()).width() << "x"
+            << InsideSizeOnServer(form.Widget()).height();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vcl, Sizes,
+                         ::testing::Values(SizeKind{"dialog", bsDialog, true},
+                                           SizeKind{"single", bsSingle, true},
+                                           SizeKind{"borderless", bsNone, true},
+                                           SizeKind{"sizeable", bsSizeable, false}),
+                         [](const ::testing::TestParamInfo<SizeKind>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// A form of one size given another by the program tells the window manager its new size.
+TEST_F(Sizes, AFormOfOneSizeResizedByTheProgramTellsItsNewSize) {
+    form.BorderStyle = bsSingle;
+    form.ClientWidth = 300;
+    form.ClientHeight = 200;
+    form.Show();
+    ASSERT_TRUE(ShownOnScreen(form));
+    form.ClientHeight = 250;
+    const QSize inside(300, 250);
+    ASSERT_TRUE(ServeUntil([&] { return InsideSizeOnServer(form.Widget()) == inside; }));
+    const auto hints = SizeHintsOnServer(form.Widget());
+    ASSERT_TRUE(hints);
+    EXPECT_EQ(hints->least, inside);
+    EXPECT_EQ(hints->largest, inside);
+}
+
+// ---- what is shown over a window kept on top ----
+
+// A window kept on top, framed and active, as a user has it after "Stay on top": every dialog
+// and box shown over it stands above it and is transient for it.
+class OverAWindowKeptOnTop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        below.Caption = "kept on top";
+        below.ClientWidth = 900;
+        below.ClientHeight = 600;
+        below.FormStyle = fsStayOnTop;
+        below.SetBounds(100, 80, below.Width, below.Height);
+        below.Show();
+        ASSERT_TRUE(FramedAt(below, QPoint(100, 80)));
+        ASSERT_TRUE(ServeUntil([&] { return KeptAbove(below.Widget()); }));
+        ASSERT_TRUE(ServeUntil([&] { return QApplication::activeWindow() == below.Widget(); }));
+    }
+
+    TForm below{nullptr};
+};
+
+struct ModalKind {
+    const char* what;
+    TFormBorderStyle border;
+    bool held; // the window manager comes to the dialog only after it is up
+};
+
+void PrintTo(const ModalKind& k, std::ostream* os) {
+    *os << k.what;
+}
+
+class ModalOverAWindowKeptOnTop : public OverAWindowKeptOnTop,
+                                  public ::testing::WithParamInterface<ModalKind> {};
+
+TEST_P(ModalOverAWindowKeptOnTop, StandsAboveIt) {
+    TForm dialog(nullptr);
+    dialog.BorderStyle = GetParam().border;
+    dialog.Caption = GetParam().what;
+    dialog.ClientWidth = 300;
+    dialog.ClientHeight = 200;
+    dialog.Position = poScreenCenter;
+    // A busy machine: what the dialog asks of the window manager waits until it is up.
+    std::optional<TWindowManagerHeld> busy;
+    if (GetParam().held) busy.emplace();
+    ModalScript modals;
+    bool checked = false;
+    modals.Then([&](TForm& shown) {
+        busy.reset();
+        EXPECT_TRUE(StandsOver(shown.Widget(), below.Widget()));
+        checked = true;
+        shown.ModalResult = mrOk;
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_TRUE(checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vcl, ModalOverAWindowKeptOnTop,
+                         ::testing::Values(ModalKind{"dialog", bsDialog, false},
+                                           ModalKind{"borderless", bsNone, false},
+                                           ModalKind{"sizeable", bsSizeable, false},
+                                           ModalKind{"dialogOnABusyMachine", bsDialog, true}),
+                         [](const ::testing::TestParamInfo<ModalKind>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// A form shown as a dialog, not modally (the program's upload form).
+TEST_F(OverAWindowKeptOnTop, AFormShownAsADialogStandsAboveIt) {
+    TForm dialog(nullptr);
+    dialog.Caption = "shown, not modal";
+    dialog.PopupMode = pmAuto;
+    dialog.ClientWidth = 300;
+    dialog.ClientHeight = 200;
+    dialog.Show();
+    EXPECT_TRUE(StandsOver(dialog.Widget(), below.Widget()));
+}
+
+TEST_F(OverAWindowKeptOnTop, AMessageBoxStandsAboveIt) {
+    for (const HWND owner : {HWND(nullptr), below.Handle()}) {
+        SCOPED_TRACE(owner ? "owned by it" : "without an owner");
+        const TNextBox box([&](QWidget* shown) { EXPECT_TRUE(StandsOver(shown, below.Widget())); });
+        MessageBox(owner, "Over the window kept on top", "Tovi V2", MB_OK | MB_ICONWARNING);
+        EXPECT_TRUE(box.Checked());
+    }
+}
+
+TEST_F(OverAWindowKeptOnTop, AnInputBoxStandsAboveIt) {
+    const TNextBox box([&](QWidget* shown) { EXPECT_TRUE(StandsOver(shown, below.Widget())); });
+    std::string value = "12";
+    EXPECT_TRUE(InputQuery("Over the window kept on top", "A value", value));
+    EXPECT_TRUE(box.Checked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Vcl, Frames, ::testing::ValuesIn(Kinds),

@@ -7,20 +7,37 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
+
+// Sizes and places in the failures' messages as people read them.
+inline void PrintTo(const QSize& size, std::ostream* os) {
+    *os << size.width() << "x" << size.height();
+}
+
+inline void PrintTo(const QPoint& point, std::ostream* os) {
+    *os << point.x() << "," << point.y();
+}
 
 // Serves the event loop until the condition holds, for at most 10 s (a window manager frames
 // and moves windows in its own time).
@@ -60,11 +77,15 @@ inline xcb_connection_t* ServerConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-inline std::optional<TServerWindow> OnServer(const TForm& form) {
-    const QWindow* window = form.Widget()->windowHandle();
+inline std::optional<TServerWindow> OnServer(const QWidget* widget) {
+    const QWindow* window = widget->windowHandle();
     xcb_connection_t* connection = ServerConnection();
     if (!window || !window->handle() || !connection) return std::nullopt;
     return TServerWindow{connection, xcb_window_t(window->winId())};
+}
+
+inline std::optional<TServerWindow> OnServer(const TForm& form) {
+    return OnServer(form.Widget());
 }
 
 // A reply of the X server, freed as xcb asks.
@@ -78,14 +99,212 @@ inline xcb_atom_t XAtom(xcb_connection_t* connection, const char* name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// Whether the X server has the form's window mapped and viewable.
-inline bool ViewableOnServer(const TForm& form) {
-    const auto x = OnServer(form);
+// The X window of any top-level widget (a form's, a message box's), or none before it has one.
+inline xcb_window_t XWindowOf(const QWidget* widget) {
+    const QWindow* window = widget ? widget->windowHandle() : nullptr;
+    return window && window->handle() ? xcb_window_t(window->winId()) : xcb_window_t(0);
+}
+
+inline xcb_window_t RootWindow(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+// The window among the root's children that holds the window: the window manager's frame
+// around it, or the window itself where it has none.
+inline xcb_window_t OutermostOnServer(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_window_t root = RootWindow(connection);
+    for (int depth = 0; window && depth < 16; ++depth) {
+        const auto tree =
+            XReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!tree) return 0;
+        if (tree->parent == root) return window;
+        window = tree->parent;
+    }
+    return 0;
+}
+
+// Where the X server stacks the window (its frame) among the root's children, counted from the
+// bottom; -1 where it does not know it.
+inline int StackingPlace(const QWidget* widget) {
+    xcb_connection_t* connection = ServerConnection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!connection || !window) return -1;
+    const xcb_window_t outermost = OutermostOnServer(connection, window);
+    const auto tree = XReply(xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, RootWindow(connection)), nullptr));
+    if (!tree || !outermost) return -1;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < count; ++i)
+        if (children[i] == outermost) return i;
+    return -1;
+}
+
+// Where the window manager stacks the window among those it manages
+// (_NET_CLIENT_LIST_STACKING, from the bottom); -1 where it does not list it.
+inline int ManagedStackingPlace(const QWidget* widget) {
+    xcb_connection_t* connection = ServerConnection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!connection || !window) return -1;
+    const auto list = XReply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, RootWindow(connection),
+                         XAtom(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024),
+        nullptr));
+    if (!list || list->type != XCB_ATOM_WINDOW) return -1;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / int(sizeof(xcb_window_t));
+    for (int i = 0; i < count; ++i)
+        if (windows[i] == window) return i;
+    return -1;
+}
+
+// The window the window manager is told this one is transient for (WM_TRANSIENT_FOR), or none.
+inline xcb_window_t TransientForOnServer(const QWidget* widget) {
+    xcb_connection_t* connection = ServerConnection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!connection || !window) return 0;
+    const auto owner = XReply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!owner || owner->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(owner.get()) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(owner.get()));
+}
+
+// The least and the largest size of the window's inside that the window manager is told
+// (WM_NORMAL_HINTS); an empty size for one it is not told.
+struct TSizeHints {
+    QSize least, largest;
+};
+
+inline std::optional<TSizeHints> SizeHintsOnServer(const QWidget* widget) {
+    xcb_connection_t* connection = ServerConnection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!connection || !window) return std::nullopt;
+    const auto hints = XReply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS,
+                                                XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+                               nullptr));
+    if (!hints || hints->type != XCB_ATOM_WM_SIZE_HINTS ||
+        xcb_get_property_value_length(hints.get()) < 9 * 4)
+        return std::nullopt;
+    // flags, x, y, width, height, least width and height, largest width and height, ...
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(hints.get()));
+    constexpr uint32_t hasLeast = 1u << 4, hasLargest = 1u << 5;
+    TSizeHints told;
+    if (v[0] & hasLeast) told.least = QSize(int(v[5]), int(v[6]));
+    if (v[0] & hasLargest) told.largest = QSize(int(v[7]), int(v[8]));
+    return told;
+}
+
+// The size of the window's inside as the X server has it now.
+inline QSize InsideSizeOnServer(const QWidget* widget) {
+    xcb_connection_t* connection = ServerConnection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!connection || !window) return {};
+    const auto geometry =
+        XReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
+// Asks the window manager to put the window's frame at the place and give its inside the size,
+// as a pager or a person sizing the window asks it (_NET_MOVERESIZE_WINDOW); the window manager
+// holds the window to the size hints it was given.
+inline void AskMoveAndResize(const QWidget* widget, QPoint framePlace, QSize inside) {
+    xcb_connection_t* connection = ServerConnection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!connection || !window) return;
+    constexpr uint32_t northWest = 1, allFour = 0xF << 8, fromAPager = 2 << 12;
+    xcb_client_message_event_t ask{};
+    ask.response_type = XCB_CLIENT_MESSAGE;
+    ask.format = 32;
+    ask.window = window;
+    ask.type = XAtom(connection, "_NET_MOVERESIZE_WINDOW");
+    ask.data.data32[0] = northWest | allFour | fromAPager;
+    ask.data.data32[1] = uint32_t(framePlace.x());
+    ask.data.data32[2] = uint32_t(framePlace.y());
+    ask.data.data32[3] = uint32_t(inside.width());
+    ask.data.data32[4] = uint32_t(inside.height());
+    xcb_send_event(connection, 0, RootWindow(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ask));
+    xcb_flush(connection);
+}
+
+// Whether the X server has the window mapped and viewable.
+inline bool ViewableOnServer(const QWidget* widget) {
+    const auto x = OnServer(widget);
     if (!x) return false;
     const auto attributes = XReply(xcb_get_window_attributes_reply(
         x->connection, xcb_get_window_attributes(x->connection, x->window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
+
+inline bool ViewableOnServer(const TForm& form) {
+    return ViewableOnServer(form.Widget());
+}
+
+// The window manager's account of a window's state (_NET_WM_STATE): whether it keeps the window
+// above the others.
+inline bool KeptAbove(const QWidget* widget) {
+    xcb_connection_t* connection = ServerConnection();
+    const xcb_window_t window = XWindowOf(widget);
+    if (!connection || !window) return false;
+    const xcb_atom_t above = XAtom(connection, "_NET_WM_STATE_ABOVE");
+    const auto states = XReply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
+                         0, 32),
+        nullptr));
+    if (!states || states->type != XCB_ATOM_ATOM) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(states.get()));
+    const int count = xcb_get_property_value_length(states.get()) / int(sizeof(xcb_atom_t));
+    return std::find(atoms, atoms + count, above) != atoms + count;
+}
+
+// Waits until the window manager shows the dialog above the window, by the X server's stacking
+// and by the window manager's own list, and has it transient for that window; says what it
+// found otherwise.
+inline ::testing::AssertionResult StandsOver(const QWidget* dialog, const QWidget* window) {
+    const auto over = [&] {
+        return dialog->isVisible() && ViewableOnServer(dialog) &&
+               StackingPlace(dialog) > StackingPlace(window) &&
+               ManagedStackingPlace(dialog) > ManagedStackingPlace(window) &&
+               TransientForOnServer(dialog) == XWindowOf(window);
+    };
+    if (ServeUntil(over)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "stacked at " << StackingPlace(dialog) << " (managed " << ManagedStackingPlace(dialog)
+           << "), the window at " << StackingPlace(window) << " (managed "
+           << ManagedStackingPlace(window) << "); transient for " << TransientForOnServer(dialog)
+           << ", the window is " << XWindowOf(window);
+}
+
+// Runs a check on the next modal Qt box (message box, input box) once it is up, inside the box's
+// own loop, then closes the box with its default answer.
+class TNextBox {
+public:
+    explicit TNextBox(std::function<void(QWidget*)> check) : check_(std::move(check)) {
+        QObject::connect(&watch_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible()) return;
+            watch_.stop();
+            check_(box);
+            checked_ = true;
+            if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->accept();
+        });
+        watch_.start(10);
+    }
+    bool Checked() const { return checked_; }
+
+private:
+    std::function<void(QWidget*)> check_;
+    QTimer watch_;
+    bool checked_ = false;
+};
 
 // The form shows, the window manager has framed it, and the X server has the inside where Qt
 // has it (Qt learns of the frame before the server has moved the window into it).
@@ -110,9 +329,10 @@ inline bool ShownOnScreen(const TForm& form) {
 inline QPoint InsideOnServer(const TForm& form) {
     const auto x = OnServer(form);
     if (!x) return {};
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x->connection)).data->root;
     const auto place = XReply(xcb_translate_coordinates_reply(
-        x->connection, xcb_translate_coordinates(x->connection, x->window, root, 0, 0), nullptr));
+        x->connection,
+        xcb_translate_coordinates(x->connection, x->window, RootWindow(x->connection), 0, 0),
+        nullptr));
     return place ? QPoint(place->dst_x, place->dst_y) : QPoint();
 }
 
