@@ -641,11 +641,36 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\nleak:libdb-\n";
 }
 
+namespace {
+
+QtMessageHandler qtHandlerBefore = nullptr;
+bool droppingPluginNotices = false;
+
+// Without a screen the platform plugin says, for every raise and every size limit a form is
+// given, that it cannot do it. Those lines mean nothing to a grabber run by a service manager
+// and would bury the ones that do (the last line on stderr tells why the program ended), so
+// they are dropped; every other message of Qt goes where it went.
+void DropHeadlessPluginNotices(QtMsgType type, const QMessageLogContext& context,
+                               const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (qtHandlerBefore)
+        qtHandlerBefore(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     if (Application) throw EInvalidOperation("The application exists already");
     // Qt's own dispatcher emits aboutToBlock only when the queue is empty (glib's on every pass).
     if (!std::getenv("QT_NO_GLIB")) setenv("QT_NO_GLIB", "1", 1);
     app_ = std::make_unique<QApplication>(argc, argv);
+    if (!HaveScreen()) {
+        qtHandlerBefore = qInstallMessageHandler(DropHeadlessPluginNotices);
+        droppingPluginNotices = true;
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     Application = this;
     Screen = new TScreen(this);
@@ -679,6 +704,10 @@ TApplication::~TApplication() {
         delete Components(ComponentCount() - 1);
     Screen = nullptr;
     Application = nullptr;
+    if (droppingPluginNotices) {
+        qInstallMessageHandler(qtHandlerBefore);
+        droppingPluginNotices = false;
+    }
 }
 
 void TApplication::AboutToBlock() {
