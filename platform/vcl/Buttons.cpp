@@ -1,8 +1,11 @@
 #include "Buttons.h"
 
+#include <cstdint>
+
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 23, 22);
     ControlStyle |= csOpaque;
+    Font->Color = clBtnText;
 }
 
 template <class F> void TSpeedButton::ForGroup(F f) {
@@ -79,19 +82,12 @@ void TSpeedButton::Paint() {
     const TRect r = ClientRect();
     const bool in = down_ || pressed_;
     Canvas->Brush->Style = bsSolid;
-    Canvas->Brush->Color = GetColor();
-    Canvas->FillRect(r);
-    if (!Flat || in) {
-        // Raised: light top-left, dark bottom-right; down: the other way round.
-        Canvas->Pen->Width = 1;
-        Canvas->Pen->Style = psSolid;
-        Canvas->Pen->Color = in ? clBtnShadow : clBtnHighlight;
-        Canvas->MoveTo(r.Left, r.Bottom - 1);
-        Canvas->LineTo(r.Left, r.Top);
-        Canvas->LineTo(r.Right - 1, r.Top);
-        Canvas->Pen->Color = in ? clBtnHighlight : cl3DDkShadow;
-        Canvas->LineTo(r.Right - 1, r.Bottom - 1);
-        Canvas->LineTo(r.Left - 1, r.Bottom - 1);
+    if (Flat && !in) {
+        // A flat button that is up lies flush with what it sits on.
+        Canvas->Brush->Color = GetColor();
+        Canvas->FillRect(r);
+    } else {
+        DrawFace(r, in);
     }
     if (caption_.empty()) return;
     Canvas->Font->Assign(*Font);
@@ -100,4 +96,46 @@ void TSpeedButton::Paint() {
     TRect text = r;
     if (in) text = {r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
     Canvas->DrawText(caption_, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void TSpeedButton::DrawFace(const TRect& r, bool in) {
+    // The button's own face, whatever it sits on, so that its text reads on any window.
+    Canvas->Brush->Color = clBtnFace;
+    Canvas->FillRect(r);
+    if (down_ && r.Right - r.Left > 4 && r.Bottom - r.Top > 4) {
+        // A button that stays down has a stippled face of the face and highlight colours, so
+        // that it shows down even while another of its group is being pressed.
+        TBitmap stipple;
+        stipple.SetSize(r.Right - r.Left - 4, r.Bottom - r.Top - 4);
+        const std::uint32_t face = ColorToQRgb(clBtnFace), light = ColorToQRgb(clBtnHighlight);
+        for (int y = 0; y < stipple.GetHeight(); ++y) {
+            std::uint32_t* row = stipple.ScanLine(y);
+            for (int x = 0; x < stipple.GetWidth(); ++x)
+                row[x] = (x + y) % 2 == 0 ? light : face;
+        }
+        Canvas->Draw(r.Left + 2, r.Top + 2, &stipple);
+    }
+    // Two-pixel edges: raised, light at the top left and dark at the bottom right; sunken, the
+    // other way round.
+    const auto edge = [&](int inset, TColor topLeft, TColor bottomRight) {
+        const int left = r.Left + inset, top = r.Top + inset;
+        const int right = r.Right - 1 - inset, bottom = r.Bottom - 1 - inset;
+        if (right <= left || bottom <= top) return;
+        Canvas->Pen->Color = topLeft;
+        Canvas->MoveTo(left, bottom);
+        Canvas->LineTo(left, top);
+        Canvas->LineTo(right, top);
+        Canvas->Pen->Color = bottomRight;
+        Canvas->LineTo(right, bottom);
+        Canvas->LineTo(left - 1, bottom);
+    };
+    Canvas->Pen->Width = 1;
+    Canvas->Pen->Style = psSolid;
+    if (in) {
+        edge(0, clBtnShadow, clBtnHighlight);
+        edge(1, cl3DDkShadow, clBtnFace);
+    } else {
+        edge(0, clBtnHighlight, cl3DDkShadow);
+        edge(1, clBtnFace, clBtnShadow);
+    }
 }

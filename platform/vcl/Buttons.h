@@ -1,6 +1,8 @@
 #pragma once
-// The class library's speed button: a flat-faced button drawn on its parent, which can stay
-// down; buttons of one group (same GroupIndex, same parent) are down one at a time.
+// The class library's speed button: a button drawn on its parent, which can stay down; buttons
+// of one group (same GroupIndex, same parent) are down one at a time. Its face has the button
+// colour and its caption the button-text colour (Font, clBtnText unless changed), whatever the
+// parent's colour: raised while up, sunken and stippled while down.
 
 #include "Controls.h"
 
@@ -36,6 +38,7 @@ public:
 
 private:
     template <class F> void ForGroup(F f);
+    void DrawFace(const TRect& r, bool in);
     std::string caption_;
     bool down_ = false;
     bool pressed_ = false; // the left button is held on it

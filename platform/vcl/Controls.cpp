@@ -1126,7 +1126,13 @@ void TWinHost::changeEvent(QEvent* e) {
     // A window minimised, restored or maximised, by the program or by the window manager (a
     // click in the task bar), is resized in the class library's terms: OnResize runs, as it
     // does for the platform's size message then.
-    if (owner_ && e->type() == QEvent::WindowStateChange) GuardHandler([&] { owner_->Resize(); });
+    if (owner_ && e->type() == QEvent::WindowStateChange)
+        GuardHandler([&] {
+            if (stateChanged)
+                stateChanged();
+            else
+                owner_->Resize();
+        });
 }
 
 void TWinHost::showEvent(QShowEvent*) {

@@ -79,7 +79,9 @@ TForm::TForm(TComponent* AOwner)
             Close();
             return false; // Close has hidden (or kept) the window itself
         };
+        host->stateChanged = [this] { ReportState(); };
     }
+    WatchWindowManager();
     // Sized by its inside: what the window manager frames a window with is asked only once
     // the form is what it will be shown as.
     SetClientSize(320, 240);
@@ -107,18 +109,121 @@ void TForm::SetModalResult(TModalResult r) {
     if (modalLoop_ && r != mrNone) modalLoop_->quit();
 }
 
-TWindowState TForm::GetWindowState() const {
-    const Qt::WindowStates s = Widget()->windowState();
+namespace {
+
+TWindowState StateOf(Qt::WindowStates s) {
     if (s & Qt::WindowMinimized) return wsMinimized;
     if (s & Qt::WindowMaximized) return wsMaximized;
     return wsNormal;
 }
 
+} // namespace
+
+x11::TManagedState TForm::Managed() const {
+    const WId window = Widget()->internalWinId();
+    const unsigned marks = x11::MarksHeard();
+    if (!managedKnown_ || window != managedWindow_ || marks != managedMarks_) {
+        managed_ = x11::ManagedState(Widget());
+        managedWindow_ = window;
+        managedMarks_ = marks;
+        managedKnown_ = true;
+    }
+    return managed_;
+}
+
+TWindowState TForm::GetWindowState() const {
+    switch (Managed()) {
+    case x11::TManagedState::Iconic:
+        return wsMinimized;
+    case x11::TManagedState::Normal:
+        return Widget()->windowState() & Qt::WindowMaximized ? wsMaximized : wsNormal;
+    default:
+        // Offscreen, the platform's own account; on X11 before a window manager has taken the
+        // window up (or after it has let it go), what will be asked of it when it does.
+        return StateOf(Widget()->windowState());
+    }
+}
+
 void TForm::SetWindowState(TWindowState s) {
-    Qt::WindowStates q = Widget()->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    wanted_ = s;
+    const Qt::WindowStates states = Qt::WindowMinimized | Qt::WindowMaximized;
+    const Qt::WindowStates before = Widget()->windowState();
+    Qt::WindowStates q = before & ~states;
     if (s == wsMinimized) q |= Qt::WindowMinimized;
     if (s == wsMaximized) q |= Qt::WindowMaximized;
     Widget()->setWindowState(q);
+    const x11::TManagedState shown = Managed();
+    if (shown != x11::TManagedState::NotOnX11) {
+        if (shown == x11::TManagedState::Unmanaged) {
+            statePending_ = Widget()->isVisible();
+        } else if ((before & states) == (q & states) &&
+                   (shown == x11::TManagedState::Iconic) != (s == wsMinimized)) {
+            // Qt asks only for a change of its own copy of the state, which misses a change
+            // and its undoing read as one.
+            x11::AskWindowManager(Widget(), s == wsMinimized);
+        }
+    }
+    ApplyKeptGeometry();
+    ReportState();
+}
+
+void TForm::ManagedStateChanged() {
+    const x11::TManagedState shown = Managed();
+    if (statePending_ &&
+        (shown == x11::TManagedState::Normal || shown == x11::TManagedState::Iconic)) {
+        // Just taken up: what was asked before stands, whatever the window manager made of it
+        // (one that came up after the request never had it).
+        statePending_ = false;
+        if ((shown == x11::TManagedState::Iconic) != (wanted_ == wsMinimized))
+            x11::AskWindowManager(Widget(), wanted_ == wsMinimized);
+    }
+    ApplyKeptGeometry();
+    ReportState();
+}
+
+void TForm::ReportState() {
+    const TWindowState now = GetWindowState();
+    if (now == reported_) return;
+    reported_ = now;
+    Resize();
+}
+
+void TForm::WatchWindowManager() {
+    const auto form = [](QWidget* w) {
+        auto* host = dynamic_cast<TWinHost*>(w);
+        return host ? dynamic_cast<TForm*>(host->Owner()) : nullptr;
+    };
+    x11::WatchManagedStates([form](QWidget* w) {
+        if (TForm* f = form(w)) f->ManagedStateChanged();
+    });
+}
+
+bool TForm::GeometryKept() const {
+    if (Widget()->internalWinId() == 0) return false;
+    // Asked now: the window manager may have iconified the window since the event loop last
+    // heard from it.
+    const x11::TManagedState shown = x11::ManagedState(Widget());
+    if (shown == x11::TManagedState::NotOnX11) return false;
+    if (shown == x11::TManagedState::Iconic) return true;
+    // On the screen, a window takes a place or size as it is (the map Qt asks with it changes
+    // nothing); hidden, or shown but not taken up yet by a window manager that runs, one that
+    // Qt holds minimised keeps them.
+    return (Widget()->windowState() & Qt::WindowMinimized) &&
+           shown == x11::TManagedState::Unmanaged &&
+           (!Widget()->isVisible() || x11::WindowManagerRuns());
+}
+
+void TForm::ApplyKeptGeometry() {
+    if (GeometryKept()) return;
+    if (sizePending_) {
+        sizePending_ = false;
+        PlaceWidget();
+        ApplySizeLimits();
+    }
+    if (placePending_) {
+        LearnFrame();
+        if (placePending_ && Widget()->isVisible()) WatchForFrame();
+    }
 }
 
 void TForm::SetFormStyle(TFormStyle s) {
@@ -201,6 +306,10 @@ void TForm::ApplyWindowFlags() {
 }
 
 void TForm::ApplySizeLimits() {
+    if (GeometryKept()) {
+        sizePending_ = true;
+        return;
+    }
     QWidget* w = Widget();
     // As in the class library, only a sizeable border offers another size; a window of one
     // size tells the window manager so (its least and largest size are the same).
@@ -228,12 +337,12 @@ int TForm::GetTop() const {
 
 int TForm::GetWidth() const {
     const QMargins frame = FrameMargins();
-    return Widget()->width() + frame.left() + frame.right();
+    return WidgetGeometry().width() + frame.left() + frame.right();
 }
 
 int TForm::GetHeight() const {
     const QMargins frame = FrameMargins();
-    return Widget()->height() + frame.top() + frame.bottom();
+    return WidgetGeometry().height() + frame.top() + frame.bottom();
 }
 
 QMargins TForm::LiveFrame() const {
@@ -252,6 +361,7 @@ void TForm::LearnFrame() const {
     if (live.isNull()) return;
     frame_ = live;
     if (placePending_) {
+        if (GeometryKept()) return; // the place given stands until the window is restored
         placePending_ = false;
         Widget()->setGeometry(QRect(place_ + QPoint(live.left(), live.top()), Widget()->size()));
         return;
@@ -286,6 +396,10 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TForm::PlaceFrame(QPoint place) {
     place_ = place;
+    if (GeometryKept()) {
+        placePending_ = true;
+        return;
+    }
     QWidget* w = Widget();
     // Shown, but not framed yet: where the window manager puts a window it has not framed yet
     // is its own choice, so the place is given again once it has framed the window.
@@ -311,7 +425,9 @@ void TForm::WatchForFrame() {
         frameWatch_->setInterval(FrameWatchIntervalMs);
         QObject::connect(frameWatch_, &QTimer::timeout, frameWatch_, [this] {
             LearnFrame();
-            if (!placePending_ || ++frameWatchTurns_ >= FrameWatchTurns) frameWatch_->stop();
+            // A place kept for a minimised window's restore is given at the restore.
+            if (!placePending_ || ++frameWatchTurns_ >= FrameWatchTurns || GeometryKept())
+                frameWatch_->stop();
         });
     }
     frameWatchTurns_ = 0;
@@ -328,6 +444,10 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::PlaceWidget() {
+    if (GeometryKept()) {
+        sizePending_ = true;
+        return;
+    }
     Widget()->resize(WidgetGeometry().size());
 }
 
@@ -432,8 +552,14 @@ void TForm::Show() {
 }
 
 void TForm::BringToFront() {
-    Widget()->raise();
-    Widget()->activateWindow();
+    QWidget* w = Widget();
+    w->raise();
+    // A window shown but not mapped yet is left to the window manager, which gives a new
+    // window the focus itself: Qt would activate it once mapped, whatever was asked of it in
+    // between, and a window manager shows an icon it activates.
+    const QWindow* window = w->windowHandle();
+    if (window && w->isVisible() && !window->isExposed()) return;
+    w->activateWindow();
 }
 
 void TForm::PaintWindow() {

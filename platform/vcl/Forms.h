@@ -3,6 +3,7 @@
 // Qt application; its idle handler runs each time the event queue has emptied.
 
 #include "Controls.h"
+#include "X11Windows.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -81,6 +82,9 @@ public:
     void SetCaption(std::string c);
     TModalResult GetModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult r);
+    // As the window manager shows the window once it has taken it up (a minimise it did not
+    // carry out leaves the window normal, on the screen); until then, as asked. A state asked
+    // before the window manager took the window up is carried out once it has.
     TWindowState GetWindowState() const;
     void SetWindowState(TWindowState s);
     TFormStyle GetFormStyle() const { return formStyle_; }
@@ -189,6 +193,34 @@ private:
     QTimer* frameWatch_ = nullptr;
     int frameWatchTurns_ = 0;
     bool CloseQuery();
+
+    // ---- the window's state ----
+    // What the window manager shows of the window (cached until it marks the window anew).
+    x11::TManagedState Managed() const;
+    mutable x11::TManagedState managed_ = x11::TManagedState::Unmanaged;
+    mutable WId managedWindow_ = 0;
+    mutable unsigned managedMarks_ = 0; // x11::MarksHeard when read
+    mutable bool managedKnown_ = false;
+    // The state the program asked for last (a request made before the window manager took
+    // the window up is made again once it has).
+    TWindowState wanted_ = wsNormal;
+    // Asked while the window showed but before the window manager had taken it up: asked again
+    // once it has, should it show the window otherwise.
+    bool statePending_ = false;
+    TWindowState reported_ = wsNormal; // as OnResize was last told
+    // On X11 a window given a new place or size is mapped again by Qt, which shows a minimised
+    // window: a window that is minimised, or is to be once a window manager takes it up, keeps
+    // what it is given for its restore, as the class library's window does.
+    bool GeometryKept() const;
+    bool sizePending_ = false;
+    void ApplyKeptGeometry();
+    // The window manager marked the window with a state.
+    void ManagedStateChanged();
+    // Runs OnResize when the state the window shows has changed since it last ran (Qt changed
+    // its copy of the state, or the window manager marked the window).
+    void ReportState();
+    static void WatchWindowManager();
+
     void ApplyWindowFlags();
     void ApplySizeLimits();
     void PlaceOnShow();

@@ -16,6 +16,8 @@ public:
     std::function<bool()> closeQuery; // false keeps the window open
     std::function<void()> shown;
     std::function<void()> resized;
+    // The window was minimised, restored or maximised (else the control's OnResize runs).
+    std::function<void()> stateChanged;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -8,6 +8,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/RealDisplay.h"
 #include "support/ScreenGrabs.h"
+#include "support/TextContrast.h"
 #include "support/WindowFrames.h"
 
 #include "AdvanceBar.h"
@@ -40,6 +41,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include <map>
 #include <sstream>
 
 namespace {
@@ -549,6 +551,103 @@ TEST_F(ReadableText, TheSpectrumGridLabels) {
     EXPECT_GT(seen.whole, 3);
     EXPECT_LT(seen.whole, int(lines.size())) << "the crowded lines leave labels out";
     EXPECT_EQ(seen.stray, 0) << "no label shows in part, under or over another";
+}
+
+// ---- the replay speed buttons ----
+
+// A speed button on the screen, with its caption and without it (what differs is the caption's
+// ink).
+struct ButtonOnScreen {
+    QImage with, without;
+    bool Ink(int x, int y) const { return with.pixel(x, y) != without.pixel(x, y); }
+    int InkCount() const {
+        int n = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                n += Ink(x, y);
+        return n;
+    }
+    // The lowest contrast of a pixel of the caption against the face under it.
+    double WorstContrast() const {
+        double worst = 21;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (Ink(x, y))
+                    worst = std::min(worst, ContrastRatio(with.pixel(x, y), without.pixel(x, y)));
+        return worst;
+    }
+    // How much lighter the top and left edges are than the bottom and right ones: above 0
+    // raised, below 0 sunken.
+    double EdgeLight() const {
+        double topLeft = 0, bottomRight = 0;
+        const int w = without.width(), h = without.height();
+        for (int x = 0; x < w; ++x) {
+            topLeft += RelativeLuminance(without.pixel(x, 0));
+            bottomRight += RelativeLuminance(without.pixel(x, h - 1));
+        }
+        for (int y = 0; y < h; ++y) {
+            topLeft += RelativeLuminance(without.pixel(0, y));
+            bottomRight += RelativeLuminance(without.pixel(w - 1, y));
+        }
+        return (topLeft - bottomRight) / (w + h);
+    }
+};
+
+std::optional<ButtonOnScreen> LookAt(const TForm& window, TSpeedButton& button) {
+    const std::string caption = button.Caption;
+    const std::optional<QImage> with = ScreenShowing(window, button);
+    button.Caption = "";
+    const std::optional<QImage> without = ScreenShowing(window, button);
+    button.Caption = caption;
+    if (!with || !without || with->size() != without->size()) return std::nullopt;
+    return ButtonOnScreen{*with, *without};
+}
+
+// The throttle's buttons while a file is replayed, on the dark bar above the waterfall: each
+// caption reads on its face, and the button that is down looks other than when it is up:
+// sunken, where an up one is raised, and with another face.
+TEST_F(ReadableText, TheReplaySpeedButtonsReadAndShowWhichIsDown) {
+    for (TControl* c : std::initializer_list<TControl*>{form->LThrottle, form->BNormal, form->BFull,
+                                                        form->BReplay})
+        c->Visible = true;
+    std::map<TSpeedButton*, std::map<bool, ButtonOnScreen>> looks; // by whether it is down
+    for (const bool fullDown : {false, true}) {
+        if (fullDown)
+            form->BFullClick(form->BFull);
+        else
+            form->BNormalClick(form->BNormal);
+        ASSERT_EQ(bool(form->BFull->Down), fullDown);
+        ASSERT_EQ(bool(form->BNormal->Down), !fullDown);
+        SaveGrab(SettledScreen(WindowOnScreen(*form)), TOVI_BUILD_DIR,
+                 fullDown ? "speed-buttons-full" : "speed-buttons-normal");
+        for (TSpeedButton* b : {form->BNormal, form->BFull, form->BReplay}) {
+            SCOPED_TRACE(b->Caption() + (b->Down() ? " (down)" : " (up)"));
+            const std::optional<ButtonOnScreen> look = LookAt(*form, *b);
+            ASSERT_TRUE(look) << "the screen shows the button as the window paints it";
+            EXPECT_GT(look->InkCount(), 20) << "the caption shows";
+            EXPECT_GE(look->WorstContrast(), ReadableContrast);
+            if (b->Down())
+                EXPECT_LT(look->EdgeLight(), 0) << "sunken";
+            else
+                EXPECT_GT(look->EdgeLight(), 0) << "raised";
+            looks[b][b->Down()] = *look;
+        }
+    }
+    form->BNormalClick(form->BNormal);
+    for (TSpeedButton* b : {form->BNormal, form->BFull}) {
+        SCOPED_TRACE(b->Caption());
+        const ButtonOnScreen &up = looks[b][false], &down = looks[b][true];
+        // The face: away from the edges and from the caption in either state.
+        int face = 0, differs = 0;
+        for (int y = 3; y < up.with.height() - 3; ++y)
+            for (int x = 3; x < up.with.width() - 3; ++x) {
+                if (up.Ink(x, y) || down.Ink(x, y)) continue;
+                ++face;
+                differs += up.without.pixel(x, y) != down.without.pixel(x, y);
+            }
+        ASSERT_GT(face, 100);
+        EXPECT_GT(differs * 4, face) << "the face of the down button is not that of the up one";
+    }
 }
 
 // ---- what the window says ----

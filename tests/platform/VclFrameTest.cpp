@@ -20,8 +20,10 @@
 #include <QScreen>
 
 #include <cctype>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -371,5 +373,177 @@ INSTANTIATE_TEST_SUITE_P(Vcl, Frames, ::testing::ValuesIn(Kinds),
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
                          });
+
+// ---- minimised and restored ----
+
+// A window as the spectrum window is: a fixed single border with a minimise box, 300 x 200
+// inside. OnResize notes the state it is told.
+class ManagedStates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_WINDOW_MANAGER();
+        form.BorderStyle = bsSingle;
+        form.BorderIcons = TBorderIcons() << biSystemMenu << biMinimize;
+        form.Caption = "window states";
+        form.ClientWidth = 300;
+        form.ClientHeight = 200;
+        form.OnResize = [this](TObject*) { told.push_back(form.WindowState); };
+    }
+
+    // Waits until the window manager marks the window so (WM_STATE).
+    bool MarkedAs(int mark) {
+        return ServeUntil([&] { return WindowManagerMark(form) == mark; });
+    }
+
+    TForm form{nullptr};
+    std::vector<TWindowState> told;
+};
+
+// The program shows a window, places it and minimises it before the window manager has taken
+// it up (the spectrum window at the start): on a busy machine, or on a desktop whose window
+// manager comes up only after the program (and takes up the windows it finds as they show). The
+// window ends as an icon, also once its place has fallen due (the window manager has framed it),
+// and shows at that place when restored.
+TEST_F(ManagedStates, MinimisedBeforeTheWindowManagerTookItUpItEndsAsAnIcon) {
+    struct Case {
+        const char* what;
+        bool comesUpAfter;
+    };
+    const Case cases[] = {{"a busy window manager", false},
+                          {"a window manager that comes up after", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        {
+            std::optional<TWindowManagerHeld> busy;
+            std::optional<TWindowManagerAway> away;
+            if (c.comesUpAfter)
+                away.emplace();
+            else
+                busy.emplace();
+            form.Show();
+            form.SetBounds(60, 300, form.Width, form.Height);
+            form.WindowState = wsMinimized;
+            Application->ProcessMessages();
+        }
+        ASSERT_TRUE(MarkedAs(IconicMark));
+        // Framed: the place given before is due now; the window is asked where its frame is.
+        ASSERT_TRUE(ServeUntil([&] {
+            const QWindow* window = form.Widget()->windowHandle();
+            return window && !window->frameMargins().isNull();
+        }));
+        EXPECT_EQ(int(form.Left), 60);
+        EXPECT_EQ(int(form.Top), 300);
+        ASSERT_TRUE(WindowManagerCaughtUp());
+        Application->ProcessMessages();
+        EXPECT_EQ(WindowManagerMark(form), IconicMark) << "still an icon";
+        EXPECT_FALSE(ViewableOnServer(form));
+        EXPECT_EQ(form.WindowState(), wsMinimized);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), wsMinimized);
+
+        form.WindowState = wsNormal;
+        ASSERT_TRUE(MarkedAs(NormalMark));
+        EXPECT_TRUE(FramedAt(form, QPoint(60, 300)));
+        EXPECT_TRUE(ServeUntil([&] { return form.WindowState() == wsNormal; }));
+        EXPECT_EQ(told.back(), wsNormal);
+        form.Hide();
+        ASSERT_TRUE(LetGoOnScreen(form));
+    }
+}
+
+// The window manager shows a window, and the program minimises it before it has heard so (the
+// spectrum window at the start: shown as it is made, minimised by the first idle turn): the
+// window ends as an icon (Qt would activate it once it heard, and the window manager would show
+// the icon it activated).
+TEST_F(ManagedStates, MinimisedBeforeTheProgramHeardItShowedItEndsAsAnIcon) {
+    form.Show();
+    ASSERT_TRUE(WindowManagerCaughtUp());
+    ASSERT_EQ(WindowManagerMark(form), NormalMark);
+    form.WindowState = wsMinimized;
+    ASSERT_TRUE(MarkedAs(IconicMark));
+    // Whatever the program does when it hears of the window's showing has reached the window
+    // manager.
+    ASSERT_TRUE(WindowManagerCaughtUp());
+    Application->ProcessMessages();
+    ASSERT_TRUE(WindowManagerCaughtUp());
+    Application->ProcessMessages();
+    EXPECT_EQ(WindowManagerMark(form), IconicMark) << "still an icon";
+    EXPECT_EQ(form.WindowState(), wsMinimized);
+}
+
+// A minimised window given a new place and size (the spectrum window's width follows the
+// waterfall's) stays an icon, and shows them when restored, by the program or at the task bar;
+// also when they come right after the minimise, before the program has heard that the window
+// manager has carried it out (one handler minimises, and then another changes the view).
+TEST_F(ManagedStates, AMinimisedWindowKeepsANewPlaceAndSizeForItsRestore) {
+    struct Case {
+        const char* what;
+        bool heardOfTheIcon;
+        std::function<void(TForm&)> restore;
+    };
+    const Case cases[] = {
+        {"restored by the program", true, [](TForm& f) { f.WindowState = wsNormal; }},
+        {"restored at the task bar", true, [](TForm& f) { ActivateByWindowManager(f); }},
+        {"given them before the program heard of the icon", false,
+         [](TForm& f) { f.WindowState = wsNormal; }},
+    };
+    form.SetBounds(40, 30, form.Width, form.Height);
+    form.Show();
+    ASSERT_TRUE(FramedAt(form, QPoint(40, 30)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.WindowState = wsMinimized;
+        if (c.heardOfTheIcon) {
+            ASSERT_TRUE(MarkedAs(IconicMark));
+            ASSERT_TRUE(ServeUntil([&] { return form.WindowState() == wsMinimized; }));
+        } else {
+            ASSERT_TRUE(WindowManagerCaughtUp());
+            ASSERT_EQ(WindowManagerMark(form), IconicMark);
+        }
+        const QPoint place(int(form.Left) == 40 ? 400 : 40, 250);
+        const int width = int(form.ClientWidth) == 300 ? 340 : 300;
+        form.SetBounds(place.x(), place.y(), form.Width, form.Height);
+        form.ClientWidth = width;
+        EXPECT_EQ(QPoint(form.Left, form.Top), place) << "where it will show";
+        ASSERT_TRUE(WindowManagerCaughtUp());
+        Application->ProcessMessages();
+        EXPECT_EQ(WindowManagerMark(form), IconicMark) << "still an icon";
+        EXPECT_EQ(form.WindowState(), wsMinimized);
+
+        c.restore(form);
+        ASSERT_TRUE(MarkedAs(NormalMark));
+        EXPECT_TRUE(FramedAt(form, place));
+        EXPECT_TRUE(ServeUntil([&] { return InsideOnScreen(form).width() == width; }));
+        EXPECT_EQ(int(form.ClientWidth), width);
+        EXPECT_TRUE(ServeUntil([&] { return form.WindowState() == wsNormal; }));
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), wsNormal);
+    }
+}
+
+// The program minimises a window and the user restores it at once at the task bar, both while
+// the window manager is busy: the window is on the screen, and the form says so (Qt, reading
+// the two changes as one, would keep it minimised); minimised again, it goes.
+TEST_F(ManagedStates, AWindowTheWindowManagerLeftOnTheScreenIsNormal) {
+    form.Show();
+    ASSERT_TRUE(ShownOnScreen(form));
+    ASSERT_TRUE(MarkedAs(NormalMark));
+    {
+        const TWindowManagerHeld busy;
+        form.WindowState = wsMinimized;
+        ActivateByWindowManager(form);
+    }
+    ASSERT_TRUE(WindowManagerCaughtUp());
+    Application->ProcessMessages();
+    ASSERT_EQ(WindowManagerMark(form), NormalMark);
+    EXPECT_TRUE(ViewableOnServer(form));
+    EXPECT_EQ(form.WindowState(), wsNormal);
+    EXPECT_TRUE(told.empty() || told.back() == wsNormal) << "OnResize was last told minimised";
+
+    form.WindowState = wsMinimized;
+    EXPECT_TRUE(MarkedAs(IconicMark));
+    EXPECT_TRUE(ServeUntil([&] { return form.WindowState() == wsMinimized; }));
+}
 
 } // namespace

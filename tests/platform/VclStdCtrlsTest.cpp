@@ -684,6 +684,52 @@ TEST_F(SpeedButtons, ADownButtonLooksPressed) {
     EXPECT_FALSE(downInk.IsEmpty());
 }
 
+// On a dark window (the main window's bar): the buttons keep the button colours, a face of
+// their own with the caption in the button-text colour, raised when up, sunken and stippled
+// when down. "Normal" (10,10 60 x 20) is down, "Full" (80,10) up.
+TEST_F(SpeedButtons, FaceAndEdgesAreTheButtonsOwnOnADarkWindow) {
+    const TColor bar = RGB(20, 64, 116);
+    form->Color = bar;
+    form->Repaint();
+    const TColor face = ColorToRGB(clBtnFace), light = ColorToRGB(clBtnHighlight),
+                 shadow = ColorToRGB(clBtnShadow), dark = ColorToRGB(cl3DDkShadow);
+    struct Pixel {
+        const char* what;
+        int x, y;
+        TColor colour;
+    };
+    const Pixel pixels[] = {
+        {"up: face", 84, 12, face},
+        {"up: light outer top", 100, 10, light},
+        {"up: light outer left", 80, 20, light},
+        {"up: dark outer right", 139, 20, dark},
+        {"up: dark outer bottom", 100, 29, dark},
+        {"up: shadow inner right", 138, 20, shadow},
+        {"up: shadow inner bottom", 100, 28, shadow},
+        {"down: shadow outer left", 10, 20, shadow},
+        {"down: shadow outer top", 30, 10, shadow},
+        {"down: dark inner left", 11, 20, dark},
+        {"down: dark inner top", 30, 11, dark},
+        {"down: light outer right", 69, 20, light},
+        {"down: light outer bottom", 30, 29, light},
+        {"down: stipple, light", 12, 12, light},
+        {"down: stipple, face", 13, 12, face},
+        {"down: stipple, face below", 12, 13, face},
+    };
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(PixelAt(form->Surface(), p.x, p.y), p.colour) << p.what;
+    for (const TRect button : {Rect(10, 10, 70, 30), Rect(80, 10, 140, 30)}) {
+        int caption = 0;
+        for (int y = button.Top; y < button.Bottom; ++y)
+            for (int x = button.Left; x < button.Right; ++x) {
+                const TColor c = PixelAt(form->Surface(), x, y);
+                ASSERT_NE(c, bar) << "the window shows through at " << x << "," << y;
+                caption += c == ColorToRGB(clBtnText);
+            }
+        EXPECT_GT(caption, 10) << "the caption in the button-text colour";
+    }
+}
+
 // ---- a whole dialog ------------------------------------------------------------------------
 
 // A dialog with a menu and one of each control, written into the build tree

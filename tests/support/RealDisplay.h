@@ -19,6 +19,18 @@ public:
     TWindowManagerHeld& operator=(const TWindowManagerHeld&) = delete;
 };
 
+// Takes the test display's window manager away while it lives, and starts a new one at its end,
+// waiting until it manages the screen (a desktop whose window manager comes up after the
+// program, and takes up the windows it finds): what is asked of a window manager meanwhile
+// reaches none.
+class TWindowManagerAway {
+public:
+    TWindowManagerAway();
+    ~TWindowManagerAway();
+    TWindowManagerAway(const TWindowManagerAway&) = delete;
+    TWindowManagerAway& operator=(const TWindowManagerAway&) = delete;
+};
+
 // Skips the test, saying why, where no real display could be had.
 #define SKIP_WITHOUT_REAL_DISPLAY()                                                                \
     do {                                                                                           \

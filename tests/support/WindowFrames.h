@@ -348,6 +348,77 @@ inline bool MarkedByWindowManager(const TForm& form) {
     return state && state->type == wmState && wmState != XCB_ATOM_NONE;
 }
 
+// The window manager's mark on the form's window (WM_STATE), as ICCCM numbers it: 1 normal (on
+// the screen), 3 iconic (minimised); 0 when it has put none (or withdrawn it).
+inline int WindowManagerMark(const TForm& form) {
+    const auto x = OnServer(form);
+    if (!x) return 0;
+    const xcb_atom_t wmState = XAtom(x->connection, "WM_STATE");
+    const auto state = XReply(xcb_get_property_reply(
+        x->connection, xcb_get_property(x->connection, 0, x->window, wmState, wmState, 0, 2),
+        nullptr));
+    if (!state || state->type != wmState || xcb_get_property_value_length(state.get()) < 4)
+        return 0;
+    return int(*static_cast<const uint32_t*>(xcb_get_property_value(state.get())));
+}
+
+constexpr int NormalMark = 1, IconicMark = 3;
+
+// Waits, without serving the event loop, until the window manager has carried out everything
+// asked of it before: it answers requests in turn, and a frame-extents request for a window of
+// the test's own is answered with a property on that window. What the window manager did
+// meanwhile reaches Qt only when the loop is served next, all at once, as on a busy machine.
+inline bool WindowManagerCaughtUp() {
+    xcb_connection_t* connection = ServerConnection();
+    if (!connection) return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const xcb_atom_t extents = XAtom(connection, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = XAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < until) {
+        const auto reply = XReply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4),
+            nullptr));
+        answered = reply && reply->type == XCB_ATOM_CARDINAL;
+        if (!answered) std::this_thread::sleep_for(10ms);
+    }
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
+    return answered;
+}
+
+// Asks the window manager to activate the form's window, as a click on its entry in a task bar
+// does: a minimised window shows again.
+inline void ActivateByWindowManager(const TForm& form) {
+    const auto x = OnServer(form);
+    if (!x) return;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = x->window;
+    request.type = XAtom(x->connection, "_NET_ACTIVE_WINDOW");
+    request.data.data32[0] = 2; // from a pager or task bar
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x->connection)).data->root;
+    xcb_send_event(x->connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(x->connection);
+}
+
 // Waits until the window manager has let a hidden form go. A person shows a window again only
 // after that; one shown again before, while the window manager is busy, may stay down.
 inline bool LetGoOnScreen(const TForm& form) {

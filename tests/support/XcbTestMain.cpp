@@ -21,6 +21,8 @@
 namespace {
 std::string missing;
 std::string noWindowManager;
+std::string displayName;
+std::unique_ptr<TWindowManager> manager;
 TWindowManager* windowManager = nullptr;
 } // namespace
 
@@ -45,6 +47,22 @@ TWindowManagerHeld::~TWindowManagerHeld() {
     }
 }
 
+TWindowManagerAway::TWindowManagerAway() {
+    if (!windowManager) return;
+    windowManager = nullptr;
+    manager.reset();
+}
+
+TWindowManagerAway::~TWindowManagerAway() {
+    if (manager || displayName.empty() || !noWindowManager.empty()) return;
+    try {
+        manager = std::make_unique<TWindowManager>(displayName);
+        windowManager = manager.get();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the window manager did not come back: " << e.what();
+    }
+}
+
 const std::string& RealDisplayMissing() {
     return missing;
 }
@@ -57,8 +75,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Room for the main window and the spectrum window side by side, nothing covering either.
     TXvfbDisplay display(2400, 1000);
-    std::unique_ptr<TWindowManager> manager;
     if (display.Available()) {
+        displayName = display.Name();
         setenv("DISPLAY", display.Name().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         manager = std::make_unique<TWindowManager>(display.Name());
@@ -80,5 +98,6 @@ int main(int argc, char** argv) {
         result = RUN_ALL_TESTS();
     }
     windowManager = nullptr;
+    manager.reset();
     return result;
 }
