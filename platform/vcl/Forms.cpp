@@ -2,7 +2,6 @@
 
 #include "Classes.h"
 #include "Dialogs.h"
-#include "FrameExtents.h"
 #include "Menus.h"
 #include "QtDialogs.h"
 #include "StdCtrls.h"
@@ -380,7 +379,7 @@ QMargins TForm::ExpectedFrame() const {
     if (!expectedFrameKnown_ && !Widget()->isVisible()) {
         expectedFrame_ = Widget()->windowFlags() & Qt::FramelessWindowHint
                              ? QMargins()
-                             : AskFrameExtents(Widget());
+                             : x11::AskFrameExtents(Widget());
         expectedFrameKnown_ = true;
     }
     return expectedFrame_;

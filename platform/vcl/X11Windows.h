@@ -5,6 +5,8 @@
 // succession are read as one). Internal to the layer. Where the application does not run on
 // X11 (offscreen, another platform) there is nothing to ask.
 
+#include <QMargins>
+
 #include <functional>
 
 class QWidget;
@@ -37,5 +39,12 @@ void AskWindowManager(const QWidget* window, bool iconic);
 // has marked with another state (taken up, iconified, restored, let go). One watcher for the
 // application; a later call replaces it.
 void WatchManagedStates(std::function<void(QWidget*)> seen);
+
+// The frame the window manager would put around the top-level widget's window if it were shown
+// now, asked of it (_NET_REQUEST_FRAME_EXTENTS) and waited for at most FrameExtentsWaitMs. Empty
+// where the window system has no window manager that answers such a request (offscreen, bare X).
+QMargins AskFrameExtents(QWidget* widget);
+
+inline constexpr int FrameExtentsWaitMs = 1000;
 
 } // namespace x11
