@@ -121,7 +121,7 @@ void TMainForm::BStopClick(TObject*) {
 }
 
 void TMainForm::EndRecording() {
-    // A file left open keeps both sizes at 0 and reads as no WAV file at all.
+    // A file left open would state only what its header last stated, a second or so before.
     if (WavState == 2 || !RecordPath.empty() || SyncWavSave) CloseRecordFile(true);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -37,6 +38,15 @@ constexpr const char* CaptionStart = "Tovi V2 - build 056, Input Source = ";
 // is never held while waiting for the GUI thread.
 std::recursive_mutex recordMutex;
 
+// The sizes the open recording's header states on disk, and when they were written.
+std::uint32_t statedDataSize = 0;
+std::chrono::steady_clock::time_point statedAt;
+// The header of a growing recording is brought up to date after each second of audio written,
+// and each second of time (a slow stream: the Res modes), so that a file whose program was
+// killed, or whose machine lost its power, states all but its last second.
+constexpr auto HeaderRefreshInterval = std::chrono::seconds(1);
+constexpr std::uint32_t HeaderRefreshBytes = WavRecordRate * 2;
+
 // The replay file is read by the replay thread and closed by the GUI thread.
 std::mutex replayFileMutex;
 // Bytes of the data chunk not yet read: chunks after the samples are not replayed as samples.
@@ -63,16 +73,49 @@ bool writeAll(std::FILE* file, const void* data, std::size_t size) {
     return std::fwrite(data, 1, size, file) == size;
 }
 
+// The 44-byte header of a recording that states `dataSize` bytes of samples: the RIFF chunk's
+// 12 bytes, the fmt chunk's 24 and the data chunk's 8.
+using WavHeader = unsigned char[WavHeaderBytes];
+void makeHeader(WavHeader& header, std::uint32_t riffSize, std::uint32_t dataSize) {
+    std::memcpy(header, "RIFF", 4);
+    putLE32(header + 4, riffSize);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    putLE32(header + 16, 16);
+    putLE16(header + 20, 1); // PCM
+    putLE16(header + 22, 1); // mono
+    putLE32(header + 24, WavRecordRate);
+    putLE32(header + 28, WavRecordRate * 2);
+    putLE16(header + 32, 2);
+    putLE16(header + 34, 16);
+    std::memcpy(header + 36, "data", 4);
+    putLE32(header + 40, dataSize);
+}
+
+// With recordMutex held: the header's two sizes (and what lies between them) written in place,
+// in one write, so that no end of the program can leave one without the other. pwrite leaves
+// the position where the samples go on where it is.
+void writeStatedSizes() {
+    WavHeader header;
+    makeHeader(header, RiffSize + 36, DataSize);
+    // A header that could not be brought up to date is tried again later, and at the close.
+    if (pwrite(fileno(RecordFile.get()), header + 4, WavHeaderBytes - 4, 4) == WavHeaderBytes - 4)
+        statedDataSize = DataSize;
+    statedAt = std::chrono::steady_clock::now();
+}
+
+// With recordMutex held, after samples were written: the header states them once enough has
+// been written or enough time has passed since it last did.
+void keepHeaderCurrent() {
+    if (DataSize - statedDataSize >= HeaderRefreshBytes ||
+        std::chrono::steady_clock::now() - statedAt >= HeaderRefreshInterval)
+        writeStatedSizes();
+}
+
 // With recordMutex held: patches the two sizes and closes the file; RecordPath is emptied
 // unless the caller is about to reuse it.
 void finishRecordFile(bool emptyPath = true) {
     if (!RecordFile) return;
-    RiffSize += 36;
-    unsigned char size[4];
-    putLE32(size, RiffSize);
-    if (std::fseek(RecordFile.get(), 4, SEEK_SET) == 0) writeAll(RecordFile.get(), size, 4);
-    putLE32(size, DataSize);
-    if (std::fseek(RecordFile.get(), 40, SEEK_SET) == 0) writeAll(RecordFile.get(), size, 4);
+    writeStatedSizes();
     RecordFile.reset();
     if (emptyPath) MainForm->RecordPath.clear();
 }
@@ -160,23 +203,13 @@ bool createRecordFile(bool replace) {
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     RiffSize = 0;
     DataSize = 0;
+    statedDataSize = 0;
+    statedAt = std::chrono::steady_clock::now();
 
-    unsigned char riff[12], fmt[24], data[8];
-    std::memcpy(riff, "RIFF", 4);
-    putLE32(riff + 4, 0);
-    std::memcpy(riff + 8, "WAVE", 4);
-    std::memcpy(fmt, "fmt ", 4);
-    putLE32(fmt + 4, 16);
-    putLE16(fmt + 8, 1);  // PCM
-    putLE16(fmt + 10, 1); // mono
-    putLE32(fmt + 12, WavRecordRate);
-    putLE32(fmt + 16, WavRecordRate * 2);
-    putLE16(fmt + 20, 2);
-    putLE16(fmt + 22, 16);
-    std::memcpy(data, "data", 4);
-    putLE32(data + 4, 0);
-    if (!writeAll(file.get(), riff, sizeof riff) || !writeAll(file.get(), fmt, sizeof fmt) ||
-        !writeAll(file.get(), data, sizeof data)) {
+    WavHeader header;
+    makeHeader(header, 0, 0);
+    if (!writeAll(file.get(), header, 12) || !writeAll(file.get(), header + 12, 24) ||
+        !writeAll(file.get(), header + 36, 8)) {
         removeHeaderless(fileno(file.get()), path);
         return false;
     }
@@ -253,6 +286,7 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
         DataSize += size;
         RiffSize += size;
         SplitBytes += size;
+        keepHeaderCurrent();
     }
     if (!SplitRecording || SplitBytes < SplitLimit) return true;
 

@@ -24,8 +24,10 @@ constexpr int WavRecordRate = 6000;
 
 // ---- recording ----
 extern FileHandle RecordFile;
-// Bytes of samples written to the open recording; RiffSize gets 36 added at close. Unsigned, so
-// that a recording past 2 GiB wraps as the 32-bit header fields do instead of overflowing.
+// Bytes of samples written to the open recording; the header states RiffSize with 36 added.
+// Unsigned, so that a recording past 2 GiB wraps as the 32-bit header fields do instead of
+// overflowing. The header of an open recording is kept up to date as it grows (after each second
+// of audio and each second of time), so that a file left by a crash states all but its end.
 extern std::uint32_t RiffSize, DataSize;
 extern std::atomic<bool> RecordingOpen; // read by the window grab
 extern std::atomic<bool> SplitRecording;

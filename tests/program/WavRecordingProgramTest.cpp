@@ -49,10 +49,15 @@ std::string Settings(int device, bool autoRun, const std::string& more) {
 
 // An unattended grabber with synchronised WAV saving: it captures every three seconds (PNG
 // unless told), and each capture begins the next WAV file.
-std::string SyncSettings(const std::string& prefix, int imgType = 2, bool locked = false) {
-    return "CaptSet=1\nAutoCapt=1\nAutoSync=1\nCaptInt=3\nImgType=" + std::to_string(imgType) +
-           "\nSeqLocked=" + std::to_string(locked) + "\nCaptFile=" + prefix + "\n";
+std::string SyncSettings(const std::string& prefix, int imgType = 2, bool locked = false,
+                         int interval = 3) {
+    return "CaptSet=1\nAutoCapt=1\nAutoSync=1\nCaptInt=" + std::to_string(interval) +
+           "\nImgType=" + std::to_string(imgType) + "\nSeqLocked=" + std::to_string(locked) +
+           "\nCaptFile=" + prefix + "\n";
 }
+
+// Bytes of one second of the recordings' audio (6000 16-bit samples).
+constexpr std::uintmax_t SecondOfAudio = 12000;
 
 struct TWavFile {
     std::string name;
@@ -310,6 +315,53 @@ TEST_F(ProgramWavRecording, ADiskThatFillsLeavesEveryWavFileAndLogLineWhole) {
     EXPECT_EQ(start, text.size()) << "the log ends with a whole line";
     EXPECT_GT(count, std::size_t(linesWhenFull));
 }
+
+// ---- a grabber killed outright ----
+
+// SIGKILL (as a crash or a power cut) gives the grabber no chance to close its WAV file: the
+// file being written states in its header all but its last moment, so that ordinary WAV readers
+// take it; the files closed before it state all they hold. Numbered files, a capture every six
+// seconds; and the one file of a locked name, which takes the whole run's audio.
+class ProgramKilled : public ProgramWavRecording, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramKilled, EveryWavFileStatesAllButItsLastMoment) {
+    const bool locked = GetParam();
+    TProgramRun run(ProgramExecutable());
+    run.WriteFile(
+        "ToviV2_LastUsed.ini",
+        Settings(device, true, SyncSettings((run.Folder() / "grab").string(), 2, locked, 6)));
+    run.Start();
+    const std::string open = locked ? "grab.wav" : "grab0001.wav";
+    const std::uintmax_t audio = (locked ? 15 : 4) * SecondOfAudio;
+    ASSERT_TRUE(
+        WaitFor([&] { return WavFiles(run.Folder())[open].size > 44 + audio || !run.Running(); },
+                Scaled(90s)))
+        << "no audio in " << open;
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    run.Signal(SIGKILL);
+    ASSERT_TRUE(run.WaitExit(Scaled(30s)));
+    EXPECT_EQ(run.TermSignal(), SIGKILL);
+
+    const auto files = WavFiles(run.Folder());
+    ASSERT_TRUE(files.contains(open));
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(file.size, 44u);
+        const std::uintmax_t samples = file.size - 44;
+        EXPECT_EQ(file.riff, file.data + 36);
+        EXPECT_LE(file.data, samples);
+        EXPECT_LE(samples - std::min<std::uintmax_t>(file.data, samples), 10 * SecondOfAudio)
+            << "more than 10 s of audio the header does not state";
+        if (samples >= 2 * SecondOfAudio) {
+            EXPECT_GT(file.data, 0u) << "a header that states nothing";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramWavRecording, ProgramKilled, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithALockedName" : "WithNumberedFiles";
+                         });
 
 // ---- a replay on a real display ----
 
