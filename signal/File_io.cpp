@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 FileHandle RecordFile;
@@ -35,8 +38,13 @@ constexpr const char* CaptionStart = "Tovi V2 - build 056, Input Source = ";
 
 // The recording is written by the processing thread while the record controls (GUI thread) and
 // the capture thread may close it; the file and its counters change hands under this lock. It
-// is never held while waiting for the GUI thread.
+// is held across the writes to the file, which may not return (a network folder that no longer
+// answers), so the GUI thread never takes it itself: its closes run on a thread of their own
+// that it waits for within a bound (CloseRecordFileWithin). It is never held while waiting for
+// the GUI thread.
 std::recursive_mutex recordMutex;
+// Closes handed to a thread of their own that have not ended yet.
+std::atomic<int> closesUnderway{0};
 
 // The sizes the open recording's header states on disk, and when they were written.
 std::uint32_t statedDataSize = 0;
@@ -298,16 +306,78 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
     return createRecordFile(false);
 }
 
-void CloseRecordFile(bool force) {
-    // The state changes only under the lock: the processing thread sets it to recording when it
-    // creates a file under the same lock, so a Stop given during a creation would otherwise be
-    // undone by it, leaving "recording" without a file.
-    std::lock_guard lock(recordMutex);
+namespace {
+
+// With recordMutex held: ends the recording; true when the record controls go back to their
+// idle look. The state changes only under the lock: the processing thread sets it to recording
+// when it creates a file under the same lock, so a Stop given during a creation would otherwise
+// be undone by it, leaving "recording" without a file.
+bool endRecording(bool force) {
     MainForm->WavState = 0;
     RecordingOpen = false;
-    if (force || (!MainForm->SyncWavSave && !SplitRecording))
-        TThread::Queue(nullptr, [] { MainForm->ShowRecordControlsIdle(); });
+    const bool idle = force || (!MainForm->SyncWavSave && !SplitRecording);
     finishRecordFile();
+    return idle;
+}
+
+void showRecordControlsIdle() {
+    TThread::Queue(nullptr, [] { MainForm->ShowRecordControlsIdle(); });
+}
+
+} // namespace
+
+void CloseRecordFile(bool force) {
+    std::lock_guard lock(recordMutex);
+    if (endRecording(force)) showRecordControlsIdle();
+}
+
+TRecordClose CloseRecordFileWithin(bool force, std::chrono::steady_clock::time_point deadline) {
+    struct Close {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool locked = false, done = false, idle = false;
+    };
+    auto close = std::make_shared<Close>();
+    ++closesUnderway;
+    // A thread of its own, so that the caller can stop waiting for it: it may wait for the lock
+    // as long as the processing thread's write takes, and then write into the file itself.
+    auto run = [close, force] {
+        bool idle;
+        {
+            std::lock_guard record(recordMutex);
+            {
+                std::lock_guard lock(close->mutex);
+                close->locked = true;
+            }
+            idle = endRecording(force);
+        }
+        {
+            std::lock_guard lock(close->mutex);
+            close->done = true;
+            close->idle = idle;
+        }
+        close->ended.notify_all();
+        --closesUnderway;
+    };
+    try {
+        std::thread(std::move(run)).detach();
+    } catch (...) {
+        --closesUnderway;
+        throw;
+    }
+    std::unique_lock lock(close->mutex);
+    if (!close->ended.wait_until(lock, deadline, [&] { return close->done; }))
+        return close->locked ? TRecordClose::CloseStuck : TRecordClose::WriterStuck;
+    const bool idle = close->idle;
+    lock.unlock();
+    // In the caller's thread, as CloseRecordFile would have asked for them there: a close left
+    // behind asks for nothing.
+    if (idle) showRecordControlsIdle();
+    return TRecordClose::Closed;
+}
+
+bool RecordClosesUnderway() {
+    return closesUnderway > 0;
 }
 
 // ---------------------------------------------------------------------------------------------

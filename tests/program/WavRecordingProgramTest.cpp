@@ -3,6 +3,7 @@
 // dialog on a real display (an Xvfb the test starts, keys and clicks sent by xdotool), ended by
 // its Exit button or by SIGTERM. Every file it leaves must have a header that states its data.
 
+#include "HungFolder.h"
 #include "ProcessGroup.h"
 #include "ProgramRun.h"
 #include "SmallDisk.h"
@@ -361,6 +362,76 @@ TEST_P(ProgramKilled, EveryWavFileStatesAllButItsLastMoment) {
 INSTANTIATE_TEST_SUITE_P(ProgramWavRecording, ProgramKilled, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "WithALockedName" : "WithNumberedFiles";
+                         });
+
+// ---- a folder that stops answering ----
+
+// The grabber records in step with its captures into a network folder whose server goes away
+// for good. The processing thread's write into the WAV file does not return; the next capture,
+// which begins the next file, must first end the one being written, and the service manager's
+// SIGTERM comes meanwhile. Nothing waits for the stuck write without bound: the program ends
+// within its bound of 30 s with status 1, naming the thread it left behind, its settings saved.
+// The file it left open states in its header what it held a moment before.
+class ProgramHungFolder : public ProgramWavRecording,
+                          public ::testing::WithParamInterface<THangKind> {};
+
+TEST_P(ProgramHungFolder, TheGrabberEndsWithinItsBoundNamingTheStuckThread) {
+    THungFolder hung(GetParam());
+    if (!hung.Available())
+        GTEST_SKIP() << hung.Missing() << " (the same runs with a preloaded library)";
+    TProgramRun run(ProgramExecutable());
+    const std::string settings = Settings(device, true, SyncSettings(hung / "grab"));
+    run.WriteFile("ToviV2_LastUsed.ini", settings);
+    run.Start({}, hung.Environment());
+    // A second of the second capture's file: that capture's picture was saved long before.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return WavFiles(hung.Folder())["grab0001.wav"].size > 44 + SecondOfAudio ||
+                   !run.Running();
+        },
+        Scaled(60s)))
+        << run.ErrorOutput();
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+
+    // From here on the test reads nothing of the folder: its own reads would wait as well.
+    hung.Hang();
+    ASSERT_TRUE(WaitFor([&] { return hung.Seen("blocked write", ".wav") > 0 || !run.Running(); },
+                        Scaled(30s)))
+        << "the recording's write did not reach the folder";
+    // The next capture lists the folder for its number, then ends the file being written.
+    const std::size_t listings = hung.Seen("readdir");
+    ASSERT_TRUE(
+        WaitFor([&] { return hung.Seen("readdir") > listings || !run.Running(); }, Scaled(30s)))
+        << "no capture came";
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(Scaled(60s)))
+        << "the program did not end within its bound after SIGTERM";
+    EXPECT_EQ(run.TermSignal(), 0);
+    EXPECT_EQ(run.ExitStatus(), 1) << run.ErrorOutput();
+    EXPECT_NE(run.ErrorOutput().find("ToviV2: the processing thread did not end within 30 "
+                                     "seconds; the program ends without it\n"),
+              std::string::npos)
+        << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive());
+    EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini"), settings) << "the exit saved no settings";
+
+    hung.Answer();
+    const auto files = WavFiles(hung.Folder());
+    ASSERT_TRUE(files.contains("grab0001.wav"));
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file.riff, file.data + 36);
+        EXPECT_LE(file.data + 44, file.size);
+        EXPECT_GT(file.data, 0u);
+    }
+    ExpectHeaderStatesItsData(files.at("grab0000.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramWavRecording, ProgramHungFolder,
+                         ::testing::Values(THangKind::Fuse, THangKind::Shim),
+                         [](const ::testing::TestParamInfo<THangKind>& info) {
+                             return HangKindName(info.param);
                          });
 
 // ---- a replay on a real display ----
