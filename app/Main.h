@@ -179,7 +179,8 @@ public:
     };
     // The one way to stop acquisition, change what it runs with and start it again. Asked for
     // from a wait of another change (a start, a stop, the exit waiting for an upload), it is
-    // refused: it does nothing at all, neither the stop nor the change, and returns false.
+    // refused: it does nothing at all, neither the stop nor the change, and returns false. A
+    // stop that left a worker behind makes no change either (false): the program ends.
     bool ChangeAcquisition(TChangeStop stop, const std::function<TAfterChange()>& change);
     int OpenSound();
     void StopSound();
@@ -519,6 +520,9 @@ private:
     void AwaitEnd(std::unique_ptr<TThread> thread, const char* what,
                   std::chrono::steady_clock::time_point deadline);
     void WorkerLeftBehind(const char* what);
+    // Closes the recording within the workers' bound; false when the close could not end in
+    // it (a write into a folder that no longer answers), and the program ends without it.
+    bool CloseRecording(bool force);
     // Says on stderr that the thread was left behind.
     void ReportLeftBehind(const char* what) const;
     void FirstIdleTurn();

@@ -52,10 +52,11 @@ void TMainForm::AwaitEnd(std::unique_ptr<TThread> thread, const char* what,
 void TMainForm::WorkerLeftBehind(const char* what) {
     LeftBehind = true;
     ReportLeftBehind(what);
-    // Nothing may start again on the events and buffers it still uses: the program ends, saving
-    // its settings. An end that was asked for anyway stays one, as with the exit's own threads.
-    if (Exiting) return;
+    // What it was doing is left unfinished (a recording without its last blocks, the replay
+    // file open), so the end is a failure, also when it was asked for. Nothing may start again
+    // on the events and buffers it still uses: the program ends, saving its settings.
     EndsOnFailure(ExitStatusFailure, std::string(what) + " did not end when told to");
+    if (Exiting) return;
     if (!ExitPosted) CarryOutKeptExit();
 }
 
@@ -89,6 +90,10 @@ bool TMainForm::ChangeAcquisition(TChangeStop stop, const std::function<TAfterCh
     if (!guard) return false;
     const bool ran = Running;
     if (ran || stop == TChangeStop::Always) StopAcquisition(stop != TChangeStop::KeepingReplay);
+    // A worker that the stop had to leave behind may still hold the replay file, the buffers or
+    // the recording (it waits in a read or write of a folder that no longer answers): the change
+    // touches none of them, and the program ends.
+    if (LeftBehind) return false;
     const TAfterChange after = change();
     if (!Running && (after == TAfterChange::Start || (after == TAfterChange::RestartIfRan && ran)))
         BStartStopClick(this);

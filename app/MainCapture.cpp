@@ -130,6 +130,9 @@ bool TMainForm::CaptureScreen() {
         if (WavState == 2 && RecordingOpen) {
             if (SyncWavName() != SyncWavBegunName) {
                 BStopClick(this);
+                // The recording's writer is stuck in a folder that no longer answers: the
+                // program ends, and this grab goes into that folder no more than the next file.
+                if (LeftBehind) return true;
                 SaveWavSyncClick(this);
             }
         } else if (WaitFirstCapture) {

@@ -9,6 +9,9 @@
 #include "SysUtils.h"
 #include "WavNames.h"
 
+#include <chrono>
+#include <utility>
+
 namespace {
 
 constexpr const char* SplitPrompt =
@@ -112,7 +115,9 @@ void TMainForm::BPauseResumeClick(TObject*) {
 }
 
 void TMainForm::BStopClick(TObject*) {
-    CloseRecordFile(false);
+    // A worker left behind may still be writing the recording: the program is ending, and
+    // nothing touches the recording again.
+    if (LeftBehind || !CloseRecording(false)) return;
     RecordPath.clear();
     WavState = 0;
     ShowControls({BPauseResume, BStop, LPauseStop}, false);
@@ -121,8 +126,24 @@ void TMainForm::BStopClick(TObject*) {
 }
 
 void TMainForm::EndRecording() {
-    // A file left open keeps both sizes at 0 and reads as no WAV file at all.
-    if (WavState == 2 || !RecordPath.empty() || SyncWavSave) CloseRecordFile(true);
+    // A file left open would state only what its header last stated, a second or so before.
+    if (WavState == 2 || !RecordPath.empty() || SyncWavSave) CloseRecording(true);
+}
+
+bool TMainForm::CloseRecording(bool force) {
+    const TRecordClose closed =
+        CloseRecordFileWithin(force, std::chrono::steady_clock::now() + WorkerEndLimit);
+    if (closed == TRecordClose::Closed) return true;
+    if (closed == TRecordClose::WriterStuck) {
+        // The processing thread is stuck in its write (a folder that no longer answers): let
+        // go of, so that the stop at the program's end does not wait for it once more.
+        if (QueThread) SetEvent(QueQuitEvent);
+        static_cast<void>(std::exchange(QueThread, nullptr));
+        WorkerLeftBehind("the processing thread");
+    } else {
+        WorkerLeftBehind("the close of the WAV file");
+    }
+    return false;
 }
 
 void TMainForm::WavFileClick(TObject*) {

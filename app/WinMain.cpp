@@ -99,8 +99,11 @@ int WinMain(int argc, char** argv) {
             std::fprintf(stderr, "ToviV2: %s\n", mainForm->EndReason().c_str());
         if (mainForm->WorkersLeftBehind()) {
             // A thread stuck in a write or a connect may wake up while the forms it uses are
-            // destroyed: the process ends here, with its settings saved by the exit.
-            std::fflush(nullptr);
+            // destroyed: the process ends here, with its settings saved by the exit. Only the
+            // program's own streams are flushed: flushing every stream would wait for the lock of
+            // a WAV file that a stuck read or write holds.
+            std::fflush(stdout);
+            std::fflush(stderr);
             std::_Exit(status);
         }
         return status;

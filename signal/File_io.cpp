@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 FileHandle RecordFile;
@@ -34,8 +38,22 @@ constexpr const char* CaptionStart = "Tovi V2 - build 056, Input Source = ";
 
 // The recording is written by the processing thread while the record controls (GUI thread) and
 // the capture thread may close it; the file and its counters change hands under this lock. It
-// is never held while waiting for the GUI thread.
+// is held across the writes to the file, which may not return (a network folder that no longer
+// answers), so the GUI thread never takes it itself: its closes run on a thread of their own
+// that it waits for within a bound (CloseRecordFileWithin). It is never held while waiting for
+// the GUI thread.
 std::recursive_mutex recordMutex;
+// Closes handed to a thread of their own that have not ended yet.
+std::atomic<int> closesUnderway{0};
+
+// The sizes the open recording's header states on disk, and when they were written.
+std::uint32_t statedDataSize = 0;
+std::chrono::steady_clock::time_point statedAt;
+// The header of a growing recording is brought up to date after each second of audio written,
+// and each second of time (a slow stream: the Res modes), so that a file whose program was
+// killed, or whose machine lost its power, states all but its last second.
+constexpr auto HeaderRefreshInterval = std::chrono::seconds(1);
+constexpr std::uint32_t HeaderRefreshBytes = WavRecordRate * 2;
 
 // The replay file is read by the replay thread and closed by the GUI thread.
 std::mutex replayFileMutex;
@@ -63,16 +81,49 @@ bool writeAll(std::FILE* file, const void* data, std::size_t size) {
     return std::fwrite(data, 1, size, file) == size;
 }
 
+// The 44-byte header of a recording that states `dataSize` bytes of samples: the RIFF chunk's
+// 12 bytes, the fmt chunk's 24 and the data chunk's 8.
+using WavHeader = unsigned char[WavHeaderBytes];
+void makeHeader(WavHeader& header, std::uint32_t riffSize, std::uint32_t dataSize) {
+    std::memcpy(header, "RIFF", 4);
+    putLE32(header + 4, riffSize);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    putLE32(header + 16, 16);
+    putLE16(header + 20, 1); // PCM
+    putLE16(header + 22, 1); // mono
+    putLE32(header + 24, WavRecordRate);
+    putLE32(header + 28, WavRecordRate * 2);
+    putLE16(header + 32, 2);
+    putLE16(header + 34, 16);
+    std::memcpy(header + 36, "data", 4);
+    putLE32(header + 40, dataSize);
+}
+
+// With recordMutex held: the header's two sizes (and what lies between them) written in place,
+// in one write, so that no end of the program can leave one without the other. pwrite leaves
+// the position where the samples go on where it is.
+void writeStatedSizes() {
+    WavHeader header;
+    makeHeader(header, RiffSize + 36, DataSize);
+    // A header that could not be brought up to date is tried again later, and at the close.
+    if (pwrite(fileno(RecordFile.get()), header + 4, WavHeaderBytes - 4, 4) == WavHeaderBytes - 4)
+        statedDataSize = DataSize;
+    statedAt = std::chrono::steady_clock::now();
+}
+
+// With recordMutex held, after samples were written: the header states them once enough has
+// been written or enough time has passed since it last did.
+void keepHeaderCurrent() {
+    if (DataSize - statedDataSize >= HeaderRefreshBytes ||
+        std::chrono::steady_clock::now() - statedAt >= HeaderRefreshInterval)
+        writeStatedSizes();
+}
+
 // With recordMutex held: patches the two sizes and closes the file; RecordPath is emptied
 // unless the caller is about to reuse it.
 void finishRecordFile(bool emptyPath = true) {
     if (!RecordFile) return;
-    RiffSize += 36;
-    unsigned char size[4];
-    putLE32(size, RiffSize);
-    if (std::fseek(RecordFile.get(), 4, SEEK_SET) == 0) writeAll(RecordFile.get(), size, 4);
-    putLE32(size, DataSize);
-    if (std::fseek(RecordFile.get(), 40, SEEK_SET) == 0) writeAll(RecordFile.get(), size, 4);
+    writeStatedSizes();
     RecordFile.reset();
     if (emptyPath) MainForm->RecordPath.clear();
 }
@@ -160,23 +211,13 @@ bool createRecordFile(bool replace) {
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     RiffSize = 0;
     DataSize = 0;
+    statedDataSize = 0;
+    statedAt = std::chrono::steady_clock::now();
 
-    unsigned char riff[12], fmt[24], data[8];
-    std::memcpy(riff, "RIFF", 4);
-    putLE32(riff + 4, 0);
-    std::memcpy(riff + 8, "WAVE", 4);
-    std::memcpy(fmt, "fmt ", 4);
-    putLE32(fmt + 4, 16);
-    putLE16(fmt + 8, 1);  // PCM
-    putLE16(fmt + 10, 1); // mono
-    putLE32(fmt + 12, WavRecordRate);
-    putLE32(fmt + 16, WavRecordRate * 2);
-    putLE16(fmt + 20, 2);
-    putLE16(fmt + 22, 16);
-    std::memcpy(data, "data", 4);
-    putLE32(data + 4, 0);
-    if (!writeAll(file.get(), riff, sizeof riff) || !writeAll(file.get(), fmt, sizeof fmt) ||
-        !writeAll(file.get(), data, sizeof data)) {
+    WavHeader header;
+    makeHeader(header, 0, 0);
+    if (!writeAll(file.get(), header, 12) || !writeAll(file.get(), header + 12, 24) ||
+        !writeAll(file.get(), header + 36, 8)) {
         removeHeaderless(fileno(file.get()), path);
         return false;
     }
@@ -253,6 +294,7 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
         DataSize += size;
         RiffSize += size;
         SplitBytes += size;
+        keepHeaderCurrent();
     }
     if (!SplitRecording || SplitBytes < SplitLimit) return true;
 
@@ -264,16 +306,78 @@ bool WriteRecordBlock(const void* data, std::int16_t size) {
     return createRecordFile(false);
 }
 
-void CloseRecordFile(bool force) {
-    // The state changes only under the lock: the processing thread sets it to recording when it
-    // creates a file under the same lock, so a Stop given during a creation would otherwise be
-    // undone by it, leaving "recording" without a file.
-    std::lock_guard lock(recordMutex);
+namespace {
+
+// With recordMutex held: ends the recording; true when the record controls go back to their
+// idle look. The state changes only under the lock: the processing thread sets it to recording
+// when it creates a file under the same lock, so a Stop given during a creation would otherwise
+// be undone by it, leaving "recording" without a file.
+bool endRecording(bool force) {
     MainForm->WavState = 0;
     RecordingOpen = false;
-    if (force || (!MainForm->SyncWavSave && !SplitRecording))
-        TThread::Queue(nullptr, [] { MainForm->ShowRecordControlsIdle(); });
+    const bool idle = force || (!MainForm->SyncWavSave && !SplitRecording);
     finishRecordFile();
+    return idle;
+}
+
+void showRecordControlsIdle() {
+    TThread::Queue(nullptr, [] { MainForm->ShowRecordControlsIdle(); });
+}
+
+} // namespace
+
+void CloseRecordFile(bool force) {
+    std::lock_guard lock(recordMutex);
+    if (endRecording(force)) showRecordControlsIdle();
+}
+
+TRecordClose CloseRecordFileWithin(bool force, std::chrono::steady_clock::time_point deadline) {
+    struct Close {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool locked = false, done = false, idle = false;
+    };
+    auto close = std::make_shared<Close>();
+    ++closesUnderway;
+    // A thread of its own, so that the caller can stop waiting for it: it may wait for the lock
+    // as long as the processing thread's write takes, and then write into the file itself.
+    auto run = [close, force] {
+        bool idle;
+        {
+            std::lock_guard record(recordMutex);
+            {
+                std::lock_guard lock(close->mutex);
+                close->locked = true;
+            }
+            idle = endRecording(force);
+        }
+        {
+            std::lock_guard lock(close->mutex);
+            close->done = true;
+            close->idle = idle;
+        }
+        close->ended.notify_all();
+        --closesUnderway;
+    };
+    try {
+        std::thread(std::move(run)).detach();
+    } catch (...) {
+        --closesUnderway;
+        throw;
+    }
+    std::unique_lock lock(close->mutex);
+    if (!close->ended.wait_until(lock, deadline, [&] { return close->done; }))
+        return close->locked ? TRecordClose::CloseStuck : TRecordClose::WriterStuck;
+    const bool idle = close->idle;
+    lock.unlock();
+    // In the caller's thread, as CloseRecordFile would have asked for them there: a close left
+    // behind asks for nothing.
+    if (idle) showRecordControlsIdle();
+    return TRecordClose::Closed;
+}
+
+bool RecordClosesUnderway() {
+    return closesUnderway > 0;
 }
 
 // ---------------------------------------------------------------------------------------------

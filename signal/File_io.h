@@ -7,6 +7,7 @@
 #include "ipps.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -24,8 +25,10 @@ constexpr int WavRecordRate = 6000;
 
 // ---- recording ----
 extern FileHandle RecordFile;
-// Bytes of samples written to the open recording; RiffSize gets 36 added at close. Unsigned, so
-// that a recording past 2 GiB wraps as the 32-bit header fields do instead of overflowing.
+// Bytes of samples written to the open recording; the header states RiffSize with 36 added.
+// Unsigned, so that a recording past 2 GiB wraps as the 32-bit header fields do instead of
+// overflowing. The header of an open recording is kept up to date as it grows (after each second
+// of audio and each second of time), so that a file left by a crash states all but its end.
 extern std::uint32_t RiffSize, DataSize;
 extern std::atomic<bool> RecordingOpen; // read by the window grab
 extern std::atomic<bool> SplitRecording;
@@ -51,8 +54,24 @@ bool OpenRecordFile();
 // (WaitFirstCapture); moves on to the next numbered file when a split file is full.
 bool WriteRecordBlock(const void* data, std::int16_t size);
 // Ends the recording; `force` also returns the record controls to their idle look when a split
-// or synchronised recording is on.
+// or synchronised recording is on. Waits for the lock that a write in progress holds, and then
+// writes into the file: for a worker thread.
 void CloseRecordFile(bool force);
+
+// How a close given a deadline ended.
+enum class TRecordClose {
+    Closed,
+    WriterStuck, // the processing thread's write into the file had not returned by the deadline
+    CloseStuck,  // the close's own write of the header, or of the file's end, had not returned
+};
+// CloseRecordFile for the GUI thread, which may not wait without bound for a file that no longer
+// answers (a hung network folder): the close runs on a thread of its own, waited for until the
+// deadline. A close that has not ended by then goes on by itself, for as long as the file
+// takes; nothing else may use the recording meanwhile (the program ends).
+TRecordClose CloseRecordFileWithin(bool force, std::chrono::steady_clock::time_point deadline);
+// Whether a close run by CloseRecordFileWithin is still going on (one that its caller stopped
+// waiting for ends once the file answers again).
+bool RecordClosesUnderway();
 
 // ---- replay ----
 extern FileHandle ReplayFile;

@@ -255,8 +255,8 @@ TEST_F(StartStop, AHandlerThatStopsAndStartsAgainDoesNothingWhileTheExitWaits) {
 
 // A worker of acquisition stuck in a call that does not return (a capture written to a network
 // folder that no longer answers) holds neither a stop nor the exit for good: past the bound it
-// is let go of, said on stderr, and the program ends with its settings saved. An end that was
-// asked for stays one (status 0); a stop that could not finish ends the program on a failure.
+// is let go of, said on stderr, and the program ends with its settings saved, on a failure
+// (status 1) also when the end was asked for: what the worker did is left unfinished.
 TEST_F(StartStop, AWorkerStuckInACallHoldsNeitherAStopNorTheExit) {
     struct Bound {
         Bound() { TMainForm::WorkerEndLimit = 1s; }
@@ -265,11 +265,10 @@ TEST_F(StartStop, AWorkerStuckInACallHoldsNeitherAStopNorTheExit) {
     struct Case {
         const char* what;
         bool exit;
-        int status;
     };
     const Case cases[] = {
-        {"the Stop button", false, ExitStatusFailure},
-        {"the exit", true, ExitStatusAsked},
+        {"the Stop button", false},
+        {"the exit", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,10 +311,8 @@ TEST_F(StartStop, AWorkerStuckInACallHoldsNeitherAStopNorTheExit) {
         EXPECT_EQ(form->QueThread, nullptr);
         EXPECT_EQ(form->GetBufferThread, nullptr);
         EXPECT_FALSE(form->Running);
-        EXPECT_EQ(form->EndStatus(), c.status) << form->EndReason();
-        if (!c.exit) {
-            EXPECT_EQ(form->EndReason(), "the capture thread did not end when told to");
-        }
+        EXPECT_EQ(form->EndStatus(), ExitStatusFailure);
+        EXPECT_EQ(form->EndReason(), "the capture thread did not end when told to");
         EXPECT_TRUE(std::filesystem::exists(SettingsFileName("LastUsed")));
 
         unstick.set_value();

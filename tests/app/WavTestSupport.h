@@ -1,8 +1,11 @@
 #pragma once
-// Bounded waits for the main window's tests that run the replay and processing threads.
+// Bounded waits for the main window's tests that run the replay and processing threads, and an
+// event queued for the window's loop.
 
 #include "Forms.h"
 #include "support/WaitBounds.h"
+
+#include <QObject>
 
 #include <chrono>
 #include <condition_variable>
@@ -34,8 +37,12 @@ public:
         : what_(std::move(what)), thread_([this, limit = Scaled(bound)] {
               std::unique_lock lock(mutex_);
               if (!changed_.wait_for(lock, limit, [this] { return done_; })) {
-                  std::fprintf(stderr, "watchdog: %s did not return within %lld s\n", what_.c_str(),
-                               static_cast<long long>(limit.count()));
+                  // On both streams: a test may have sent stderr elsewhere meanwhile.
+                  for (std::FILE* stream : {stdout, stderr}) {
+                      std::fprintf(stream, "watchdog: %s did not return within %lld s\n",
+                                   what_.c_str(), static_cast<long long>(limit.count()));
+                      std::fflush(stream);
+                  }
                   std::_Exit(3);
               }
           }) {}
@@ -54,4 +61,18 @@ private:
     std::condition_variable changed_;
     bool done_ = false;
     std::thread thread_;
+};
+
+// A call put into the GUI thread's event queue, as a click or a key waits there; true once an
+// event loop or ProcessMessages has handled it.
+class PostedEvent {
+public:
+    explicit PostedEvent(QObject* context) {
+        QMetaObject::invokeMethod(
+            context, [this] { handled_ = true; }, Qt::QueuedConnection);
+    }
+    bool Handled() const { return handled_; }
+
+private:
+    bool handled_ = false;
 };

@@ -3,6 +3,7 @@
 // dialog on a real display (an Xvfb the test starts, keys and clicks sent by xdotool), ended by
 // its Exit button or by SIGTERM. Every file it leaves must have a header that states its data.
 
+#include "HungFolder.h"
 #include "ProcessGroup.h"
 #include "ProgramRun.h"
 #include "ProgramWavFiles.h"
@@ -50,10 +51,15 @@ std::string Settings(int device, bool autoRun, const std::string& more) {
 
 // An unattended grabber with synchronised WAV saving: it captures every three seconds (PNG
 // unless told), and each capture begins the next WAV file.
-std::string SyncSettings(const std::string& prefix, int imgType = 2, bool locked = false) {
-    return "CaptSet=1\nAutoCapt=1\nAutoSync=1\nCaptInt=3\nImgType=" + std::to_string(imgType) +
-           "\nSeqLocked=" + std::to_string(locked) + "\nCaptFile=" + prefix + "\n";
+std::string SyncSettings(const std::string& prefix, int imgType = 2, bool locked = false,
+                         int interval = 3) {
+    return "CaptSet=1\nAutoCapt=1\nAutoSync=1\nCaptInt=" + std::to_string(interval) +
+           "\nImgType=" + std::to_string(imgType) + "\nSeqLocked=" + std::to_string(locked) +
+           "\nCaptFile=" + prefix + "\n";
 }
+
+// Bytes of one second of the recordings' audio (6000 16-bit samples).
+constexpr std::uintmax_t SecondOfAudio = 12000;
 
 class ProgramWavRecording : public ::testing::Test {
 protected:
@@ -336,6 +342,123 @@ TEST_F(ProgramWavRecording, AFileSizeLimitFailsWritesAsAFullDiskDoesAndTheProgra
     EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }
+
+// ---- a grabber killed outright ----
+
+// SIGKILL (as a crash or a power cut) gives the grabber no chance to close its WAV file: the
+// file being written states in its header all but its last moment, so that ordinary WAV readers
+// take it; the files closed before it state all they hold. Numbered files, a capture every six
+// seconds; and the one file of a locked name, which takes the whole run's audio.
+class ProgramKilled : public ProgramWavRecording, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramKilled, EveryWavFileStatesAllButItsLastMoment) {
+    const bool locked = GetParam();
+    TProgramRun run(ProgramExecutable());
+    run.WriteFile(
+        "ToviV2_LastUsed.ini",
+        Settings(device, true, SyncSettings((run.Folder() / "grab").string(), 2, locked, 6)));
+    run.Start();
+    const std::string open = locked ? "grab.wav" : "grab0001.wav";
+    const std::uintmax_t audio = (locked ? 15 : 4) * SecondOfAudio;
+    ASSERT_TRUE(
+        WaitFor([&] { return WavFiles(run.Folder())[open].size > 44 + audio || !run.Running(); },
+                Scaled(90s)))
+        << "no audio in " << open;
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    run.Signal(SIGKILL);
+    ASSERT_TRUE(run.WaitExit(Scaled(30s)));
+    EXPECT_EQ(run.TermSignal(), SIGKILL);
+
+    const auto files = WavFiles(run.Folder());
+    ASSERT_TRUE(files.contains(open));
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(file.size, 44u);
+        const std::uintmax_t samples = file.size - 44;
+        EXPECT_EQ(file.riff, file.data + 36);
+        EXPECT_LE(file.data, samples);
+        EXPECT_LE(samples - std::min<std::uintmax_t>(file.data, samples), 10 * SecondOfAudio)
+            << "more than 10 s of audio the header does not state";
+        if (samples >= 2 * SecondOfAudio) {
+            EXPECT_GT(file.data, 0u) << "a header that states nothing";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramWavRecording, ProgramKilled, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithALockedName" : "WithNumberedFiles";
+                         });
+
+// ---- a folder that stops answering ----
+
+// The grabber records in step with its captures into a network folder whose server goes away
+// for good. The processing thread's write into the WAV file does not return; the next capture,
+// which begins the next file, must first end the one being written, and the service manager's
+// SIGTERM comes meanwhile. Nothing waits for the stuck write without bound: the program ends
+// within its bound of 30 s with status 1, naming the thread it left behind, its settings saved.
+// The file it left open states in its header what it held a moment before.
+class ProgramHungFolder : public ProgramWavRecording,
+                          public ::testing::WithParamInterface<THangKind> {};
+
+TEST_P(ProgramHungFolder, TheGrabberEndsWithinItsBoundNamingTheStuckThread) {
+    THungFolder hung(GetParam());
+    if (!hung.Available())
+        GTEST_SKIP() << hung.Missing() << " (the same runs with a preloaded library)";
+    TProgramRun run(ProgramExecutable());
+    const std::string settings = Settings(device, true, SyncSettings(hung / "grab"));
+    run.WriteFile("ToviV2_LastUsed.ini", settings);
+    run.Start({}, hung.Environment());
+    // A second of the second capture's file: that capture's picture was saved long before.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return WavFiles(hung.Folder())["grab0001.wav"].size > 44 + SecondOfAudio ||
+                   !run.Running();
+        },
+        Scaled(60s)))
+        << run.ErrorOutput();
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+
+    // From here on the test reads nothing of the folder: its own reads would wait as well.
+    hung.Hang();
+    ASSERT_TRUE(WaitFor([&] { return hung.Seen("blocked write", ".wav") > 0 || !run.Running(); },
+                        Scaled(30s)))
+        << "the recording's write did not reach the folder";
+    // The next capture lists the folder for its number, then ends the file being written.
+    const std::size_t listings = hung.Seen("readdir");
+    ASSERT_TRUE(
+        WaitFor([&] { return hung.Seen("readdir") > listings || !run.Running(); }, Scaled(30s)))
+        << "no capture came";
+    ASSERT_TRUE(run.Running()) << run.ErrorOutput();
+    run.Signal(SIGTERM);
+    ASSERT_TRUE(run.WaitExit(Scaled(60s)))
+        << "the program did not end within its bound after SIGTERM";
+    EXPECT_EQ(run.TermSignal(), 0);
+    EXPECT_EQ(run.ExitStatus(), 1) << run.ErrorOutput();
+    EXPECT_NE(run.ErrorOutput().find("ToviV2: the processing thread did not end within 30 "
+                                     "seconds; the program ends without it\n"),
+              std::string::npos)
+        << run.ErrorOutput();
+    EXPECT_FALSE(run.GroupAlive());
+    EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini"), settings) << "the exit saved no settings";
+
+    hung.Answer();
+    const auto files = WavFiles(hung.Folder());
+    ASSERT_TRUE(files.contains("grab0001.wav"));
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(file.riff, file.data + 36);
+        EXPECT_LE(file.data + 44, file.size);
+        EXPECT_GT(file.data, 0u);
+    }
+    ExpectHeaderStatesItsData(files.at("grab0000.wav"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramWavRecording, ProgramHungFolder,
+                         ::testing::Values(THangKind::Fuse, THangKind::Shim),
+                         [](const ::testing::TestParamInfo<THangKind>& info) {
+                             return HangKindName(info.param);
+                         });
 
 // ---- a replay on a real display ----
 

@@ -85,16 +85,44 @@ TEST_F(WavRecording, TenBlocksMakeTheSizesOfTheHeader) {
     EXPECT_EQ(form->Count("ShowRecordControlsIdle"), 1);
 }
 
-TEST_F(WavRecording, AFileNeverClosedKeepsBothSizesAtZero) {
-    form->RecordPath = folder / "open.wav";
+// The header of an open recording states what the file holds but for its last second at most,
+// so that a file whose program is killed, or whose machine loses its power, is a whole WAV file
+// all the same. A second of audio written brings it up to date, and so does each second of time
+// (a slow stream: the Res modes record 375 S/s).
+TEST_F(WavRecording, AnOpenFilesHeaderStatesAllButItsLastSecond) {
+    const std::string path = folder / "open.wav";
+    form->RecordPath = path;
     form->WavState = 2;
     const auto block = Block(0);
-    for (int b = 0; b < 3; ++b)
+    auto stated = [&] {
+        const Bytes file = ReadFile(path);
+        EXPECT_EQ(LE32(file, 4), LE32(file, 40) + 36);
+        return LE32(file, 40);
+    };
+    // Twelve blocks are a second of audio (6000 samples).
+    int blocks = 0;
+    for (; blocks < 13; ++blocks)
         ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
-    const Bytes file = ReadFile(folder / "open.wav");
-    ASSERT_EQ(file.size(), 44u + 3 * 1024);
-    EXPECT_EQ(LE32(file, 4), 0u);
-    EXPECT_EQ(LE32(file, 40), 0u);
+    EXPECT_EQ(stated(), 12u * 1024);
+    EXPECT_EQ(ReadFile(path).size(), 44u + 13 * 1024);
+    // Ordinary readers take the file as it stands: the replay reads what the header states.
+    ASSERT_EQ(OpenReplayFile(path), 0);
+    EXPECT_EQ(ReplaySampleCount, 12 * 512);
+    CloseReplayFile();
+
+    // A block now and then: once a second has passed, the header states them too.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stated() != 1024u * blocks && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(WriteRecordBlock(block.data(), 1024));
+        ++blocks;
+    }
+    EXPECT_EQ(stated(), 1024u * blocks);
+    EXPECT_LT(blocks, 13 + 12) << "brought up to date by a second of audio, not of time";
+
+    CloseRecordFile(true);
+    EXPECT_EQ(stated(), 1024u * blocks);
+    EXPECT_EQ(ReadFile(path).size(), 44u + 1024 * blocks);
 }
 
 TEST_F(WavRecording, SplitsIntoNumberedFilesOfTheChosenSize) {

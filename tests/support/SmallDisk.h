@@ -10,6 +10,20 @@
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
+#include <vector>
+
+// A process of the test's own in a private mount namespace, holding a file system mounted
+// there (as root, or in a user namespace of the test's own where the system allows those):
+// `command` runs in the namespace, keeping `inheritFd` open, and says "mounted" on its standard
+// output once its file system is in place; its stderr goes to `log`. The test, and any program
+// it starts, reach the file system through /proc/<holder>/root. Pid is -1 when no holder came
+// up, Missing then says why.
+struct TMountHolder {
+    pid_t Pid = -1;
+    std::string Missing;
+};
+TMountHolder StartMountHolder(const std::vector<std::string>& command, int inheritFd,
+                              const std::string& log);
 
 class TSmallDisk {
 public:
