@@ -14,22 +14,37 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 std::vector<std::string> CommandLineParameters;
 
-void TMainForm::SetMainCaption(const std::string& caption) { Caption = caption; }
+void TMainForm::SetMainCaption(const std::string& caption) {
+    Caption = caption;
+}
 
-void TMainForm::CheckExclAudioItem(bool checked) { ExclAudioItem->Checked = checked; }
+void TMainForm::CheckExclAudioItem(bool checked) {
+    ExclAudioItem->Checked = checked;
+}
 
-void TMainForm::SetFastCWEnabled(bool enabled) { FastCW->Enabled = enabled; }
+void TMainForm::SetFastCWEnabled(bool enabled) {
+    FastCW->Enabled = enabled;
+}
 
-void TMainForm::SetBNormalDown(bool down) { BNormal->Down = down; }
+void TMainForm::SetBNormalDown(bool down) {
+    BNormal->Down = down;
+}
 
-void TMainForm::SetBFullDown(bool down) { BFull->Down = down; }
+void TMainForm::SetBFullDown(bool down) {
+    BFull->Down = down;
+}
 
-void TMainForm::SetFFT_TimerEnabled(bool enabled) { FFT_Timer->Enabled = enabled; }
+void TMainForm::SetFFT_TimerEnabled(bool enabled) {
+    FFT_Timer->Enabled = enabled;
+}
 
-void TMainForm::SetWavReadTimerEnabled(bool enabled) { WavReadTimer->Enabled = enabled; }
+void TMainForm::SetWavReadTimerEnabled(bool enabled) {
+    WavReadTimer->Enabled = enabled;
+}
 
 void TMainForm::ShowRecordControlsIdle() {
     for (TControl* c : {static_cast<TControl*>(WavSave), static_cast<TControl*>(LWavSave),
@@ -40,7 +55,9 @@ void TMainForm::ShowRecordControlsIdle() {
         c->Visible = false;
 }
 
-bool TMainForm::SelSoundCardClick(TObject*) { return ChooseSoundCard(*this, *SelWasapiCardForm); }
+bool TMainForm::SelSoundCardClick(TObject*) {
+    return ChooseSoundCard(*this, *SelWasapiCardForm);
+}
 
 void TMainForm::ExclAudioClick(TObject*) {
     ExclAudio = !ExclAudio;
@@ -97,8 +114,14 @@ int TMainForm::EndWorkers() {
         static_cast<void>(FileLogThread.release());
     if (uploadEnded) delete FtpThread;
     FtpThread = nullptr;
-    if (!logEnded) ReportLeftBehind("the file-log thread");
-    if (!uploadEnded) ReportLeftBehind("the upload thread");
+    // As with a worker of acquisition: what it was doing is left unfinished, so the end is a
+    // failure also when it was asked for.
+    for (const auto& [ended, what] : {std::pair{logEnded, "the file-log thread"},
+                                      std::pair{uploadEnded, "the upload thread"}}) {
+        if (ended) continue;
+        ReportLeftBehind(what);
+        EndsOnFailure(ExitStatusFailure, std::string(what) + " did not end when told to");
+    }
     // Repeats of a warning counted and not yet said: said before the program's last lines.
     LinesWithoutScreen().Flush();
     return EndStatus();

@@ -366,8 +366,9 @@ TEST(ProgramLog, AnOddFileAtTheLogsNameWarnsOnceAtTheStartAndTheLogStaysOff) {
             << "the log ran and failed line after line\n"
             << said;
         EXPECT_EQ(fs::symlink_status(log).type(), type);
-        if (fs::is_regular_file(fs::symlink_status(log)))
+        if (fs::is_regular_file(fs::symlink_status(log))) {
             EXPECT_EQ(run.ReadFile("odd.csv"), "an earlier line\r\n");
+        }
     }
 }
 

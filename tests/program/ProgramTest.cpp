@@ -323,7 +323,7 @@ TEST_F(Program, ASignalWhileTheSettingsAreReadEndsTheProgramCleanly) {
 
 // A log line stuck on its file (a hung network mount: here the log thread is held in the opening
 // of the file for its first line, for good) cannot keep the program alive at its end: the exit
-// waits its bound for the log thread, then the process ends.
+// waits its bound for the log thread, then the process ends, on a failure that names it.
 TEST_F(Program, ALogThreadStuckOnItsFileDoesNotKeepTheProgramAlive) {
     StartRig();
     TProgramRun run(ProgramExecutable());
@@ -360,7 +360,10 @@ TEST_F(Program, ALogThreadStuckOnItsFileDoesNotKeepTheProgramAlive) {
     run.Signal(SIGTERM);
     ASSERT_TRUE(run.WaitExit(Scaled(90s))) << "the program waits for its stuck log thread for good";
     EXPECT_EQ(run.TermSignal(), 0);
-    EXPECT_EQ(run.ExitStatus(), 0) << run.ErrorOutput();
+    EXPECT_EQ(run.ExitStatus(), 1) << run.ErrorOutput();
+    const std::string said = run.ErrorOutput();
+    const std::string reason = "ToviV2: the file-log thread did not end when told to\n";
+    EXPECT_TRUE(said.ends_with(reason)) << said;
     EXPECT_FALSE(run.GroupAlive());
     EXPECT_NE(run.ReadFile("ToviV2_LastUsed.ini"), settings) << "the exit saved no settings";
 }
