@@ -1,5 +1,7 @@
 #include "Buttons.h"
 
+#include "ExtCtrls.h"
+
 #include <cstdint>
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -117,25 +119,12 @@ void TSpeedButton::DrawFace(const TRect& r, bool in) {
     }
     // Two-pixel edges: raised, light at the top left and dark at the bottom right; sunken, the
     // other way round.
-    const auto edge = [&](int inset, TColor topLeft, TColor bottomRight) {
-        const int left = r.Left + inset, top = r.Top + inset;
-        const int right = r.Right - 1 - inset, bottom = r.Bottom - 1 - inset;
-        if (right <= left || bottom <= top) return;
-        Canvas->Pen->Color = topLeft;
-        Canvas->MoveTo(left, bottom);
-        Canvas->LineTo(left, top);
-        Canvas->LineTo(right, top);
-        Canvas->Pen->Color = bottomRight;
-        Canvas->LineTo(right, bottom);
-        Canvas->LineTo(left - 1, bottom);
-    };
-    Canvas->Pen->Width = 1;
-    Canvas->Pen->Style = psSolid;
+    TRect edges = r;
     if (in) {
-        edge(0, clBtnShadow, clBtnHighlight);
-        edge(1, cl3DDkShadow, clBtnFace);
+        Frame3D(Canvas, edges, clBtnShadow, clBtnHighlight, 1);
+        Frame3D(Canvas, edges, cl3DDkShadow, clBtnFace, 1);
     } else {
-        edge(0, clBtnHighlight, cl3DDkShadow);
-        edge(1, clBtnFace, clBtnShadow);
+        Frame3D(Canvas, edges, clBtnHighlight, cl3DDkShadow, 1);
+        Frame3D(Canvas, edges, clBtnFace, clBtnShadow, 1);
     }
 }

@@ -2,6 +2,22 @@
 
 #include <QTimer>
 
+void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width) {
+    canvas->Pen->Width = 1;
+    canvas->Pen->Style = psSolid;
+    for (int i = 0; i < width; ++i) {
+        const int right = rect.Right - 1, bottom = rect.Bottom - 1;
+        canvas->Pen->Color = topColor;
+        canvas->MoveTo(rect.Left, bottom);
+        canvas->LineTo(rect.Left, rect.Top);
+        canvas->LineTo(right, rect.Top);
+        canvas->Pen->Color = bottomColor;
+        canvas->LineTo(right, bottom);
+        canvas->LineTo(rect.Left - 1, bottom);
+        rect = {rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1};
+    }
+}
+
 // ---- TTimer --------------------------------------------------------------------------------
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(std::make_unique<QTimer>()) {
@@ -65,16 +81,10 @@ void TPanel::Paint() {
     TRect r = ClientRect();
     auto bevel = [&](TBevelCut cut) {
         if (cut == bvNone) return;
-        const TColor light = cut == bvRaised ? clBtnHighlight : clBtnShadow;
-        const TColor dark = cut == bvRaised ? clBtnShadow : clBtnHighlight;
-        Canvas->Pen->Color = light;
-        Canvas->MoveTo(r.Left, r.Bottom - 1);
-        Canvas->LineTo(r.Left, r.Top);
-        Canvas->LineTo(r.Right - 1, r.Top);
-        Canvas->Pen->Color = dark;
-        Canvas->LineTo(r.Right - 1, r.Bottom - 1);
-        Canvas->LineTo(r.Left - 1, r.Bottom - 1);
-        r = {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1};
+        if (cut == bvRaised)
+            Frame3D(Canvas, r, clBtnHighlight, clBtnShadow, 1);
+        else
+            Frame3D(Canvas, r, clBtnShadow, clBtnHighlight, 1);
     };
     bevel(BevelOuter);
     bevel(BevelInner);
@@ -230,14 +240,8 @@ void TBevel::Paint() {
     // Top-left edges in the first colour, bottom-right in the second, as the class library's
     // bevel draws them.
     auto edges = [&](int l, int t, int r, int b, TColor tl, TColor br) {
-        Canvas->Pen->Color = tl;
-        Canvas->MoveTo(l, b - 1);
-        Canvas->LineTo(l, t);
-        Canvas->LineTo(r, t);
-        Canvas->Pen->Color = br;
-        Canvas->MoveTo(r - 1, t);
-        Canvas->LineTo(r - 1, b - 1);
-        Canvas->LineTo(l - 1, b - 1);
+        TRect box{l, t, r, b};
+        Frame3D(Canvas, box, tl, br, 1);
     };
     auto line = [&](int x1, int y1, int x2, int y2, TColor c) {
         Canvas->Pen->Color = c;

@@ -36,6 +36,11 @@ public:
     void Paint() override;
 };
 
+// Draws `width` one-pixel edges just inside `rect`, each with its top and left in topColor and
+// its bottom and right in bottomColor, and leaves `rect` as what lies inside them, as the class
+// library's Frame3D does: raised with a light top, sunken with a dark one.
+void Frame3D(TCanvas* canvas, TRect& rect, TColor topColor, TColor bottomColor, int width);
+
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
 class TPanel : public TCustomControl {
