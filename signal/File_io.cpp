@@ -216,8 +216,7 @@ bool createRecordFile(bool replace) {
 
     WavHeader header;
     makeHeader(header, 0, 0);
-    if (!writeAll(file.get(), header, 12) || !writeAll(file.get(), header + 12, 24) ||
-        !writeAll(file.get(), header + 36, 8)) {
+    if (!writeAll(file.get(), header, sizeof header)) {
         removeHeaderless(fileno(file.get()), path);
         return false;
     }

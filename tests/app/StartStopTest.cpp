@@ -26,20 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A call put into the GUI thread's event queue, as a click or a key waits there; true once an
-// event loop or ProcessMessages has handled it.
-class PostedEvent {
-public:
-    explicit PostedEvent(QObject* context) {
-        QMetaObject::invokeMethod(
-            context, [this] { handled_ = true; }, Qt::QueuedConnection);
-    }
-    bool Handled() const { return handled_; }
-
-private:
-    bool handled_ = false;
-};
-
 class StartStop : public MainWindowFixture {
 protected:
     void SetUp() override {
