@@ -151,6 +151,9 @@ void TForm::SetWindowState(TWindowState s) {
     if (s == wsMinimized) q |= Qt::WindowMinimized;
     if (s == wsMaximized) q |= Qt::WindowMaximized;
     Widget()->setWindowState(q);
+    // Asked now: the event loop may not have heard yet that a window manager has let the
+    // window go (a window hidden and shown again in one turn) or taken it up.
+    managedKnown_ = false;
     const x11::TManagedState shown = Managed();
     if (shown != x11::TManagedState::NotOnX11) {
         if (shown == x11::TManagedState::Unmanaged) {
@@ -365,6 +368,9 @@ void TForm::LearnFrame() const {
         Widget()->setGeometry(QRect(place_ + QPoint(live.left(), live.top()), Widget()->size()));
         return;
     }
+    // A minimised window keeps the place it had: its icon's frame is not it (a window manager
+    // that draws the minimise leaves the frame, or Qt's account of it, where the drawing was).
+    if (Managed() == x11::TManagedState::Iconic) return;
     place_ = Widget()->windowHandle()->framePosition();
 }
 

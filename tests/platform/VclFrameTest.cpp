@@ -395,24 +395,45 @@ protected:
         return ServeUntil([&] { return WindowManagerMark(form) == mark; });
     }
 
+    // Waits until OnResize has last been told the state. The form reads the window manager's
+    // mark as soon as the event loop has read it; OnResize runs at the loop's next turn.
+    bool LastTold(TWindowState state) {
+        return ServeUntil([&] { return !told.empty() && told.back() == state; });
+    }
+
     TForm form{nullptr};
     std::vector<TWindowState> told;
 };
 
 // The program shows a window, places it and minimises it before the window manager has taken
 // it up (the spectrum window at the start): on a busy machine, or on a desktop whose window
-// manager comes up only after the program (and takes up the windows it finds as they show). The
-// window ends as an icon, also once its place has fallen due (the window manager has framed it),
-// and shows at that place when restored.
+// manager comes up only after the program (and takes up the windows it finds as they show), also
+// shown again before the program has heard that the last window manager let it go. The window
+// ends as an icon, also once its place has fallen due (the window manager has framed it), and
+// shows at that place when restored.
 TEST_F(ManagedStates, MinimisedBeforeTheWindowManagerTookItUpItEndsAsAnIcon) {
     struct Case {
         const char* what;
         bool comesUpAfter;
+        bool letGoHeard; // the program has heard that the last window manager let it go
     };
-    const Case cases[] = {{"a busy window manager", false},
-                          {"a window manager that comes up after", true}};
+    const Case cases[] = {
+        {"a busy window manager", false, true},
+        {"a window manager that comes up after", true, true},
+        {"a window manager that comes up after, the last one's letting go unheard", true, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (form.Visible) {
+            form.Hide();
+            if (c.letGoHeard) {
+                ASSERT_TRUE(LetGoOnScreen(form));
+            } else {
+                // The program shows the window again in the same turn of its event loop.
+                ASSERT_TRUE(WaitWithoutServing(
+                    [&] { return !ViewableOnServer(form) && !MarkedByWindowManager(form); }));
+            }
+        }
         told.clear();
         {
             std::optional<TWindowManagerHeld> busy;
@@ -427,28 +448,27 @@ TEST_F(ManagedStates, MinimisedBeforeTheWindowManagerTookItUpItEndsAsAnIcon) {
             Application->ProcessMessages();
         }
         ASSERT_TRUE(MarkedAs(IconicMark));
-        // Framed: the place given before is due now; the window is asked where its frame is.
-        ASSERT_TRUE(ServeUntil([&] {
+        // Framed: the place given before is due now; the window is asked where its frame is
+        // (once the program has heard all the window manager did: a window shown again before
+        // the program heard it unframed has its old frame's margins until then).
+        EXPECT_TRUE(ServeUntil([&] {
             const QWindow* window = form.Widget()->windowHandle();
-            return window && !window->frameMargins().isNull();
-        }));
-        EXPECT_EQ(int(form.Left), 60);
-        EXPECT_EQ(int(form.Top), 300);
+            return window && !window->frameMargins().isNull() && int(form.Left) == 60 &&
+                   int(form.Top) == 300;
+        })) << "the form stands at "
+            << int(form.Left) << "," << int(form.Top);
         ASSERT_TRUE(WindowManagerCaughtUp());
         Application->ProcessMessages();
         EXPECT_EQ(WindowManagerMark(form), IconicMark) << "still an icon";
         EXPECT_FALSE(ViewableOnServer(form));
         EXPECT_EQ(form.WindowState(), wsMinimized);
-        ASSERT_FALSE(told.empty());
-        EXPECT_EQ(told.back(), wsMinimized);
+        EXPECT_TRUE(LastTold(wsMinimized));
 
         form.WindowState = wsNormal;
         ASSERT_TRUE(MarkedAs(NormalMark));
         EXPECT_TRUE(FramedAt(form, QPoint(60, 300)));
-        EXPECT_TRUE(ServeUntil([&] { return form.WindowState() == wsNormal; }));
-        EXPECT_EQ(told.back(), wsNormal);
-        form.Hide();
-        ASSERT_TRUE(LetGoOnScreen(form));
+        EXPECT_TRUE(LastTold(wsNormal));
+        EXPECT_EQ(form.WindowState(), wsNormal);
     }
 }
 
@@ -516,9 +536,8 @@ TEST_F(ManagedStates, AMinimisedWindowKeepsANewPlaceAndSizeForItsRestore) {
         EXPECT_TRUE(FramedAt(form, place));
         EXPECT_TRUE(ServeUntil([&] { return InsideOnScreen(form).width() == width; }));
         EXPECT_EQ(int(form.ClientWidth), width);
-        EXPECT_TRUE(ServeUntil([&] { return form.WindowState() == wsNormal; }));
-        ASSERT_FALSE(told.empty());
-        EXPECT_EQ(told.back(), wsNormal);
+        EXPECT_TRUE(LastTold(wsNormal));
+        EXPECT_EQ(form.WindowState(), wsNormal);
     }
 }
 

@@ -52,6 +52,18 @@ inline bool ServeUntil(const std::function<bool()>& condition) {
     }
 }
 
+// Waits up to 10 s, without serving the event loop, until the condition holds: what the window
+// system did meanwhile reaches the program only when its loop is served next.
+inline bool WaitWithoutServing(const std::function<bool()>& condition) {
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 // The frame the window manager put around the form, on the screen, as the window system
 // tells it now.
 inline QRect FrameOnScreen(const TForm& form) {
