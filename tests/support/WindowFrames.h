@@ -39,19 +39,6 @@ inline void PrintTo(const QPoint& point, std::ostream* os) {
     *os << point.x() << "," << point.y();
 }
 
-// Serves the event loop until the condition holds, for at most 10 s (a window manager frames
-// and moves windows in its own time).
-inline bool ServeUntil(const std::function<bool()>& condition) {
-    using namespace std::chrono_literals;
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (true) {
-        Application->ProcessMessages();
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
 // Waits up to 10 s, without serving the event loop, until the condition holds: what the window
 // system did meanwhile reaches the program only when its loop is served next.
 inline bool WaitWithoutServing(const std::function<bool()>& condition) {
@@ -62,6 +49,15 @@ inline bool WaitWithoutServing(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(10ms);
     }
     return true;
+}
+
+// Serves the event loop until the condition holds, for at most 10 s (a window manager frames
+// and moves windows in its own time).
+inline bool ServeUntil(const std::function<bool()>& condition) {
+    return WaitWithoutServing([&] {
+        Application->ProcessMessages();
+        return condition();
+    });
 }
 
 // The frame the window manager put around the form, on the screen, as the window system
@@ -397,16 +393,12 @@ inline bool WindowManagerCaughtUp() {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection);
-    using namespace std::chrono_literals;
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    bool answered = false;
-    while (!answered && std::chrono::steady_clock::now() < until) {
+    const bool answered = WaitWithoutServing([&] {
         const auto reply = XReply(xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4),
             nullptr));
-        answered = reply && reply->type == XCB_ATOM_CARDINAL;
-        if (!answered) std::this_thread::sleep_for(10ms);
-    }
+        return reply && reply->type == XCB_ATOM_CARDINAL;
+    });
     xcb_destroy_window(connection, probe);
     xcb_flush(connection);
     return answered;
